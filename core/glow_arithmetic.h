@@ -1,0 +1,87 @@
+#pragma once
+
+// Every rule of the glow's arithmetic lives here: sums, products and
+// quotients in double precision, float32 rounding exactly where a quantity is
+// stored as float32, and one conversion to integers that truncates toward
+// zero and is defined for every input.
+
+#include "core/glow_settings.h"
+#include "sdk/bmm_color.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace glow {
+
+// Stores a double-precision result as float32, to nearest.
+inline float RoundToFloat32(double value) { return static_cast<float>(value); }
+
+// Truncates toward zero into 32 bits. NaN gives 0; values beyond the int32
+// range give the nearest end of it.
+inline std::int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// Low 16 bits of a truncated value, as channels and increments keep them.
+inline std::uint16_t Low16(std::int32_t value) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
+}
+
+// Particle life of a life byte 1..255: b / 255 as float32.
+inline float LifeOf(std::uint8_t lifeByte) { return RoundToFloat32(lifeByte / 255.0); }
+
+// float32 0.01, used in double-precision arithmetic.
+constexpr float GLOW_STRENGTH_SCALE = 0.01f;
+
+// Value of `curve` at particle life L.
+float CurveValue(const GlowCurve& curve, float life);
+
+// What one splat derives from the settings and the particle before it draws.
+struct SplatShape {
+    std::int32_t radius;
+    float strength;
+    BMM_Color_64 color;
+};
+
+SplatShape DeriveSplatShape(const GlowSettings& settings, const BMM_Color_64& source, float life);
+
+// r × r as float32, from the exact integer product.
+inline float RadiusSquared(std::int64_t radius) { return static_cast<float>(radius * radius); }
+
+// Per-channel increment of footprint offset (i, dy) of a splat with radius r.
+inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, std::int64_t i,
+                                    std::int64_t dy, float strength, const BMM_Color_64& color) {
+    // Each quantity is stored as float32 and read back as double for the next step.
+    const std::int64_t numerator = radius * radius - i * i - dy * dy;
+    const double d = RoundToFloat32(static_cast<double>(numerator) / double{radiusSquared});
+    const double f = RoundToFloat32((d * d) * (3.0 - 2.0 * d));
+    const double w = RoundToFloat32((f * (f * double{strength})) * double{GLOW_STRENGTH_SCALE});
+    return BMM_Color_64{Low16(TruncateToInt32(color.r * w)),
+                        Low16(TruncateToInt32(color.g * w)),
+                        Low16(TruncateToInt32(color.b * w)),
+                        Low16(TruncateToInt32(color.a * w))};
+}
+
+// Adds an increment channel by channel, each sum saturating at 65535.
+inline void AddSaturating(BMM_Color_64& pixel, const BMM_Color_64& increment) {
+    const auto add = [](std::uint16_t value, std::uint16_t gain) {
+        const std::int32_t sum = std::int32_t{value} + gain;
+        return sum >= 65535 ? std::uint16_t{65535} : static_cast<std::uint16_t>(sum);
+    };
+    pixel.r = add(pixel.r, increment.r);
+    pixel.g = add(pixel.g, increment.g);
+    pixel.b = add(pixel.b, increment.b);
+    pixel.a = add(pixel.a, increment.a);
+}
+
+} // namespace glow

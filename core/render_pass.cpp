@@ -1,0 +1,131 @@
+#include "core/glow_arithmetic.h"
+#include "core/image_filter_glow.h"
+#include "core/render_constants.h"
+#include "core/row_buffer.h"
+#include "sdk/assert_report.h"
+#include "sdk/host_window.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The life rows the pass glows from, and how far they reach.
+struct LifeRows {
+    unsigned char** rows = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the search through the scene's effects ended.
+enum class LifeSearch { Found, NoMatch, Refused };
+
+bool MatchesRenderer(SceneEffect& effect) {
+    if ((effect.FlagWord() & EFFECT_SKIP_FLAG) != 0) {
+        return false;
+    }
+    CStr className;
+    effect.ClassNameInto(className);
+    CStr rendererName;
+    rendererName = RENDERER_CLASS_NAME;
+    return (className == rendererName) != 0;
+}
+
+// Asks every matching effect for its life rows; the last one to answer wins.
+// A matching effect without the interface, or without rows, ends the search.
+LifeSearch FindLifeRows(Interface& core, int effectCount, int frameWidth, int frameHeight,
+                        LifeRows& found) {
+    int matches = 0;
+    for (int i = 0; i < effectCount; ++i) {
+        SceneEffect* effect = core.SceneEffectAt(i);
+        if (effect == nullptr || !MatchesRenderer(*effect)) {
+            continue;
+        }
+        auto* buffer = static_cast<ILifeBuffer*>(effect->QueryInterface(LIFE_BUFFER_INTERFACE_ID));
+        if (buffer == nullptr) {
+            assert1(MISSING_LIFE_BUFFER_LINE, ASSERT_SOURCE_FILE);
+            return LifeSearch::Refused;
+        }
+        unsigned char** rows = buffer->GetLifeRows();
+        if (rows == nullptr) {
+            return LifeSearch::Refused;
+        }
+        // Rows smaller than the frame are read only as far as they reach.
+        int width = frameWidth;
+        int height = frameHeight;
+        if (buffer->GetLifeRowsSize(width, height) != 0) {
+            width = std::clamp(width, 0, frameWidth);
+            height = std::clamp(height, 0, frameHeight);
+        }
+        found = LifeRows{rows, width, height};
+        ++matches;
+    }
+    return matches > 0 ? LifeSearch::Found : LifeSearch::NoMatch;
+}
+
+} // namespace
+
+unsigned long ImageFilter_Glow::ChannelsRequired() { return GLOW_CHANNELS_REQUIRED; }
+
+int ImageFilter_Glow::Render(HWND window) {
+    Bitmap* frame = SourceBitmap();
+    if (frame == nullptr) {
+        return 0;
+    }
+    Interface* core = Max();
+    const int effectCount = core != nullptr ? core->SceneEffectCount() : 0;
+    PixelStorage* storage = frame->Storage();
+    std::uint32_t channelType = 0;
+    const std::uint8_t* channel =
+        storage != nullptr ? storage->Channel(MTL_EFFECTS_CHANNEL_ID, channelType) : nullptr;
+    if (effectCount <= 0) {
+        return 1;
+    }
+
+    const int width = frame->Width();
+    const int height = frame->Height();
+    LifeRows life;
+    if (FindLifeRows(*core, effectCount, width, height, life) != LifeSearch::Found) {
+        return 1;
+    }
+
+    BMM_Color_64* row = glow::AllocateRow(static_cast<std::size_t>(width));
+    if (row == nullptr) {
+        return 1;
+    }
+    std::int32_t abortFlag = 0;
+    for (int y = 0; y < height; ++y) {
+        SendMessageA(window, PROGRESS_MESSAGE, static_cast<WPARAM>(y),
+                     static_cast<LPARAM>(height - 1));
+        SendMessageA(window, CHECK_ABORT_MESSAGE, 0, reinterpret_cast<LPARAM>(&abortFlag));
+        if (abortFlag != 0) {
+            break;
+        }
+        if (storage == nullptr || storage->ReadPixels(0, y, width, row) != 1) {
+            break;
+        }
+        // Without a material-effects channel no pixel can be of the chosen
+        // channel: the rows are still walked and reported, but nothing glows.
+        if (channel != nullptr && y < life.height && life.rows[y] != nullptr) {
+            ScanRow(y, life.width, row, life.rows[y],
+                    channel + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+        }
+    }
+    glow::FreeRow(row);
+    return 1;
+}
+
+// Splats every particle pixel of the chosen channel in row y, left to right.
+// Each splat takes its colour from the row as it was read.
+void ImageFilter_Glow::ScanRow(int y, int width, const BMM_Color_64* row,
+                               const unsigned char* lifeRow, const std::uint8_t* channelRow) {
+    const std::int32_t effectChannel = settings_.effectChannel;
+    for (int x = 0; x < width; ++x) {
+        const unsigned char lifeByte = lifeRow[x];
+        if (lifeByte == 0 || std::int32_t{channelRow[x]} != effectChannel) {
+            continue;
+        }
+        SplatGlow(x, y, row[x], glow::LifeOf(lifeByte));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The host's report of a failed check: it records the report and returns.
+void assert1(int line, const char* file);
+
+// What tests can read back of the reports made so far.
+struct AssertReport {
+    int line;
+    char file[32];
+};
+
+struct AssertReports {
+    static int Count();
+    static AssertReport At(int index);
+    static void Clear();
+};

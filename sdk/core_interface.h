@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cstr.h"
+
+#include <cstdint>
+
+// Base of the interfaces that a scene effect hands out by identifier.
+class EffectInterface {
+protected:
+    ~EffectInterface() = default;
+};
+
+// A render effect of the scene, as the host lists them.
+class SceneEffect {
+public:
+    // Host flags that the effect carries.
+    virtual std::uint32_t FlagWord() = 0;
+    // Writes the effect's class name into `name`.
+    virtual void ClassNameInto(CStr& name) = 0;
+    // The interface with this identifier, or null when the effect has none.
+    virtual EffectInterface* QueryInterface(std::uint32_t id) = 0;
+
+protected:
+    ~SceneEffect() = default;
+};
+
+// The particle renderer's per-frame particle-life buffer: one row pointer per
+// frame row, one byte per pixel, 0 where no particle was drawn.
+class ILifeBuffer : public EffectInterface {
+public:
+    virtual unsigned char** GetLifeRows() = 0;
+
+    // The size of the rows that GetLifeRows hands out, where the buffer knows
+    // it: returns 1 and sets both, or 0 and leaves them alone.
+    virtual int GetLifeRowsSize(int& width, int& height) {
+        static_cast<void>(width);
+        static_cast<void>(height);
+        return 0;
+    }
+
+protected:
+    ~ILifeBuffer() = default;
+};
+
+// The host's core interface, as far as filters use it.
+class Interface {
+public:
+    virtual int SceneEffectCount() = 0;
+    // Effect at a 0-based index below SceneEffectCount().
+    virtual SceneEffect* SceneEffectAt(int index) = 0;
+
+protected:
+    ~Interface() = default;
+};
+
+// The host installs its core interface once; filters reach it through
+// ImageFilter::Max().
+void SetCoreInterface(Interface* core);
+Interface* GetCoreInterface();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Objects that the host owns live in the host's allocator. Allocation gives a
+// block or null; it never throws.
+class MaxHeapOperators {
+public:
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+};
+
+// What tests can observe of the host allocator, and a way to make it fail.
+struct HostHeap {
+    static std::size_t LiveBlockCount();
+    // The next `count` allocations give null.
+    static void FailNextAllocations(int count);
+};
