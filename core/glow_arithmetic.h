@@ -10,12 +10,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace glow {
 
 // Stores a double-precision result as float32, to nearest.
-inline float RoundToFloat32(double value) { return static_cast<float>(value); }
+inline float RoundToFloat32(double value) {
+    return static_cast<float>(value);
+}
 
 // Truncates toward zero into 32 bits. NaN gives 0; values beyond the int32
 // range give the nearest end of it.
@@ -38,7 +41,9 @@ inline std::uint16_t Low16(std::int32_t value) {
 }
 
 // Particle life of a life byte 1..255: b / 255 as float32.
-inline float LifeOf(std::uint8_t lifeByte) { return RoundToFloat32(lifeByte / 255.0); }
+inline float LifeOf(std::uint8_t lifeByte) {
+    return RoundToFloat32(lifeByte / 255.0);
+}
 
 // float32 0.01, used in double-precision arithmetic.
 constexpr float GLOW_STRENGTH_SCALE = 0.01f;
@@ -56,7 +61,9 @@ struct SplatShape {
 SplatShape DeriveSplatShape(const GlowSettings& settings, const BMM_Color_64& source, float life);
 
 // r × r as float32, from the exact integer product.
-inline float RadiusSquared(std::int64_t radius) { return static_cast<float>(radius * radius); }
+inline float RadiusSquared(std::int64_t radius) {
+    return static_cast<float>(radius * radius);
+}
 
 // Per-channel increment of footprint offset (i, dy) of a splat with radius r.
 inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, std::int64_t i,
@@ -66,10 +73,8 @@ inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, st
     const double d = RoundToFloat32(static_cast<double>(numerator) / double{radiusSquared});
     const double f = RoundToFloat32((d * d) * (3.0 - 2.0 * d));
     const double w = RoundToFloat32((f * (f * double{strength})) * double{GLOW_STRENGTH_SCALE});
-    return BMM_Color_64{Low16(TruncateToInt32(color.r * w)),
-                        Low16(TruncateToInt32(color.g * w)),
-                        Low16(TruncateToInt32(color.b * w)),
-                        Low16(TruncateToInt32(color.a * w))};
+    return BMM_Color_64{Low16(TruncateToInt32(color.r * w)), Low16(TruncateToInt32(color.g * w)),
+                        Low16(TruncateToInt32(color.b * w)), Low16(TruncateToInt32(color.a * w))};
 }
 
 // Adds an increment channel by channel, each sum saturating at 65535.
@@ -78,10 +83,13 @@ inline void AddSaturating(BMM_Color_64& pixel, const BMM_Color_64& increment) {
         const std::int32_t sum = std::int32_t{value} + gain;
         return sum >= 65535 ? std::uint16_t{65535} : static_cast<std::uint16_t>(sum);
     };
-    pixel.r = add(pixel.r, increment.r);
-    pixel.g = add(pixel.g, increment.g);
-    pixel.b = add(pixel.b, increment.b);
-    pixel.a = add(pixel.a, increment.a);
+    // Built whole and stored at once: the frame write that follows copies the
+    // pixel as one 64-bit word, which four 16-bit stores just before would stall.
+    const std::uint64_t sum = std::uint64_t{add(pixel.r, increment.r)} |
+                              std::uint64_t{add(pixel.g, increment.g)} << 16 |
+                              std::uint64_t{add(pixel.b, increment.b)} << 32 |
+                              std::uint64_t{add(pixel.a, increment.a)} << 48;
+    std::memcpy(&pixel, &sum, sizeof pixel);
 }
 
 } // namespace glow

@@ -2,42 +2,59 @@
 #include "core/image_filter_glow.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
-// One splat's drawing state: the frame, the particle, and one work value that
-// each pixel update fills from the frame and writes back.
+// One splat's drawing state: the frame, the particle, the increments of the
+// row of offsets being drawn, and one work value that each pixel update fills
+// from the frame and writes back.
 class SplatPainter {
-public:
-    SplatPainter(Bitmap& frame, PixelStorage& storage, std::int64_t x, std::int64_t y)
+  public:
+    SplatPainter(Bitmap& frame, PixelStorage& storage, int x, int y, const glow::SplatShape& shape)
         : frame_(frame), storage_(storage), x_(x), y_(y), width_(storage.Width()),
-          height_(storage.Height()) {}
+          height_(storage.Height()), radius_(shape.radius),
+          radiusSquared_(glow::RadiusSquared(shape.radius)), strength_(shape.strength),
+          color_(shape.color) {}
 
     // The farthest column distance and row distance at which the footprint
-    // can still meet the frame. Offsets beyond them touch nothing, so a splat
-    // of any radius costs no more than the frame area it covers.
+    // still meets the frame. Offsets beyond them touch nothing, so a splat of
+    // any radius costs no more than the frame area it covers.
     std::int64_t ColumnReach() const { return std::max(x_, width_ - 1 - x_); }
     std::int64_t RowReach() const { return std::max(y_, height_ - 1 - y_); }
 
     bool RowAboveInside(std::int64_t dy) const { return y_ - dy >= 0; }
     bool RowBelowInside(std::int64_t dy) const { return y_ + dy < height_; }
 
-    // Offsets i = first..last of row py: left pixel, then right pixel.
-    template <typename IncrementOf>
-    void PaintRow(std::int64_t py, std::int64_t first, std::int64_t last, IncrementOf incrementOf) {
+    // Increments of offsets (first..last, dy). They are worked out in one run
+    // before any pixel is touched, and serve the row above and the row below.
+    void ComputeIncrements(std::int64_t first, std::int64_t last, std::int64_t dy) {
+        first_ = first;
+        increments_.resize(static_cast<std::size_t>(last - first + 1));
         for (std::int64_t i = first; i <= last; ++i) {
-            const BMM_Color_64 increment = incrementOf(i);
+            increments_[static_cast<std::size_t>(i - first)] =
+                glow::OffsetIncrement(radius_, radiusSquared_, i, dy, strength_, color_);
+        }
+    }
+
+    // Row py with the increments last computed: for each offset, left pixel
+    // then right pixel.
+    void PaintRow(std::int64_t py) {
+        std::int64_t i = first_;
+        for (const BMM_Color_64& increment : increments_) {
             if (x_ - i >= 0) {
                 Update(x_ - i, py, increment);
             }
             if (x_ + i < width_) {
                 Update(x_ + i, py, increment);
             }
+            ++i;
         }
     }
 
-private:
+  private:
     void Update(std::int64_t px, std::int64_t py, const BMM_Color_64& increment) {
         const int column = static_cast<int>(px);
         const int row = static_cast<int>(py);
@@ -52,8 +69,17 @@ private:
     std::int64_t y_;
     std::int64_t width_;
     std::int64_t height_;
+    std::int64_t radius_;
+    float radiusSquared_;
+    float strength_;
+    BMM_Color_64 color_;
     BMM_Color_64 work_{};
+    std::int64_t first_ = 0;
+    // Kept per thread between splats, so that drawing allocates nothing.
+    static thread_local std::vector<BMM_Color_64> increments_;
 };
+
+thread_local std::vector<BMM_Color_64> SplatPainter::increments_;
 
 } // namespace
 
@@ -69,28 +95,23 @@ void ImageFilter_Glow::SplatGlow(int x, int y, const BMM_Color_64& source, float
     }
 
     const std::int64_t r = shape.radius;
-    const float r2 = glow::RadiusSquared(r);
-    SplatPainter painter(*frame, *storage, x, y);
+    SplatPainter painter(*frame, *storage, x, y, shape);
     const std::int64_t columnReach = painter.ColumnReach();
 
     // Centre row: i = 1..r on both sides; the particle pixel itself is skipped.
-    painter.PaintRow(y, 1, std::min(r, columnReach), [&](std::int64_t i) {
-        return glow::OffsetIncrement(r, r2, i, 0, shape.strength, shape.color);
-    });
+    painter.ComputeIncrements(1, std::min(r, columnReach), 0);
+    painter.PaintRow(y);
 
     // Side rows dy = 1..r−1, above then below, each i = 0..r−dy. Column 0 is
     // painted as left and as right pixel, so it gains the increment twice.
     const std::int64_t lastDy = std::min(r - 1, painter.RowReach());
     for (std::int64_t dy = 1; dy <= lastDy; ++dy) {
-        const std::int64_t lastI = std::min(r - dy, columnReach);
-        const auto incrementOf = [&](std::int64_t i) {
-            return glow::OffsetIncrement(r, r2, i, dy, shape.strength, shape.color);
-        };
+        painter.ComputeIncrements(0, std::min(r - dy, columnReach), dy);
         if (painter.RowAboveInside(dy)) {
-            painter.PaintRow(y - dy, 0, lastI, incrementOf);
+            painter.PaintRow(y - dy);
         }
         if (painter.RowBelowInside(dy)) {
-            painter.PaintRow(y + dy, 0, lastI, incrementOf);
+            painter.PaintRow(y + dy);
         }
     }
 }

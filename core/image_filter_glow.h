@@ -7,7 +7,7 @@
 
 // The glow filter: its settings block, its glow splat and its render pass.
 class ImageFilter_Glow : public ImageFilter {
-public:
+  public:
     ImageFilter_Glow();
     ~ImageFilter_Glow() override;
 
@@ -29,7 +29,7 @@ public:
     GlowSettings& Settings() { return settings_; }
     const GlowSettings& Settings() const { return settings_; }
 
-private:
+  private:
     void ScanRow(int y, int width, const BMM_Color_64* row, const unsigned char* lifeRow,
                  const std::uint8_t* channelRow);
 

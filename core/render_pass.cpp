@@ -66,7 +66,9 @@ LifeSearch FindLifeRows(Interface& core, int effectCount, int frameWidth, int fr
 
 } // namespace
 
-unsigned long ImageFilter_Glow::ChannelsRequired() { return GLOW_CHANNELS_REQUIRED; }
+unsigned long ImageFilter_Glow::ChannelsRequired() {
+    return GLOW_CHANNELS_REQUIRED;
+}
 
 int ImageFilter_Glow::Render(HWND window) {
     Bitmap* frame = SourceBitmap();

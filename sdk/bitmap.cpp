@@ -18,8 +18,12 @@ int PixelStorage::ReadPixels(int x, int y, int count, BMM_Color_64* destination)
     if (readFailure_ && readFailure_(x, y, count)) {
         return 0;
     }
-    const auto first = pixels_.begin() + (std::ptrdiff_t{y} * width_ + x);
-    std::copy(first, first + count, destination);
+    const BMM_Color_64* first = pixels_.data() + (std::ptrdiff_t{y} * width_ + x);
+    if (count == 1) {
+        *destination = *first; // the common case: one pixel at a time
+    } else {
+        std::copy(first, first + count, destination);
+    }
     return 1;
 }
 
@@ -28,7 +32,12 @@ int PixelStorage::WritePixels(int x, int y, int count, const BMM_Color_64* sourc
     if (!RunInside(x, y, count) || source == nullptr) {
         return 0;
     }
-    std::copy(source, source + count, pixels_.begin() + (std::ptrdiff_t{y} * width_ + x));
+    BMM_Color_64* first = pixels_.data() + (std::ptrdiff_t{y} * width_ + x);
+    if (count == 1) {
+        *first = *source;
+    } else {
+        std::copy(source, source + count, first);
+    }
     return 1;
 }
 
@@ -42,7 +51,8 @@ std::uint8_t* PixelStorage::Channel(std::uint32_t id, std::uint32_t& type) {
 }
 
 std::uint8_t* PixelStorage::AddChannel(std::uint32_t id, std::uint32_t type, int bytesPerPixel) {
-    const std::size_t size = std::size_t{width_} * height_ * static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t size =
+        std::size_t{width_} * height_ * static_cast<std::size_t>(bytesPerPixel);
     ChannelData& channel = channels_[id];
     channel.type = type;
     channel.bytes.assign(std::max<std::size_t>(size, 1), 0);

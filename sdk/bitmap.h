@@ -15,7 +15,7 @@ constexpr std::uint32_t CHANNEL_ID_MTL_EFFECTS = 2;
 // The pixels of a frame, row-major, with the extra channels that the host
 // rendered alongside them.
 class PixelStorage {
-public:
+  public:
     PixelStorage(std::uint16_t width, std::uint16_t height);
 
     std::uint16_t Width() const { return width_; }
@@ -41,7 +41,7 @@ public:
     };
     const AccessCounts& Counts() const { return counts_; }
 
-private:
+  private:
     bool RunInside(int x, int y, int count) const;
 
     struct ChannelData {
@@ -60,7 +60,7 @@ private:
 // A frame as the host hands it to a filter. A bitmap may have no pixel
 // storage; it then has no pixels and counts as 0 x 0.
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     Bitmap(std::uint16_t width, std::uint16_t height);
 
@@ -70,6 +70,6 @@ public:
 
     int PutPixels(int x, int y, int count, const BMM_Color_64* pixels);
 
-private:
+  private:
     std::unique_ptr<PixelStorage> storage_;
 };

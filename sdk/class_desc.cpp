@@ -18,11 +18,17 @@ ClassDesc::~ClassDesc() {
     interfaces_ = nullptr;
 }
 
-int ClassDesc::CreatesInteractively() { return 0; }
+int ClassDesc::CreatesInteractively() {
+    return 0;
+}
 
-int ClassDesc::HasAutoCreate() { return 0; }
+int ClassDesc::HasAutoCreate() {
+    return 0;
+}
 
-const char* ClassDesc::GetRsrcString(long) { return nullptr; }
+const char* ClassDesc::GetRsrcString(long) {
+    return nullptr;
+}
 
 void* ClassDesc::GetInterface(std::uint32_t id) {
     for (int i = 0; i < interfaceCount_; ++i) {

@@ -20,7 +20,7 @@ void zfree(void** block);
 // Describes one plug-in class to the host and creates its objects. The
 // virtual operations stand in the order of the host's descriptor interface.
 class ClassDesc : public MaxHeapOperators {
-public:
+  public:
     ClassDesc();
     virtual ~ClassDesc();
 
@@ -42,7 +42,7 @@ public:
 
     int InterfaceCount() const { return interfaceCount_; }
 
-private:
+  private:
     struct InterfaceEntry {
         std::uint32_t id;
         const char* name;

@@ -4,6 +4,10 @@ namespace {
 Interface* installedCore = nullptr;
 }
 
-void SetCoreInterface(Interface* core) { installedCore = core; }
+void SetCoreInterface(Interface* core) {
+    installedCore = core;
+}
 
-Interface* GetCoreInterface() { return installedCore; }
+Interface* GetCoreInterface() {
+    return installedCore;
+}

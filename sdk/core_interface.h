@@ -6,13 +6,13 @@
 
 // Base of the interfaces that a scene effect hands out by identifier.
 class EffectInterface {
-protected:
+  protected:
     ~EffectInterface() = default;
 };
 
 // A render effect of the scene, as the host lists them.
 class SceneEffect {
-public:
+  public:
     // Host flags that the effect carries.
     virtual std::uint32_t FlagWord() = 0;
     // Writes the effect's class name into `name`.
@@ -20,14 +20,14 @@ public:
     // The interface with this identifier, or null when the effect has none.
     virtual EffectInterface* QueryInterface(std::uint32_t id) = 0;
 
-protected:
+  protected:
     ~SceneEffect() = default;
 };
 
 // The particle renderer's per-frame particle-life buffer: one row pointer per
 // frame row, one byte per pixel, 0 where no particle was drawn.
 class ILifeBuffer : public EffectInterface {
-public:
+  public:
     virtual unsigned char** GetLifeRows() = 0;
 
     // The size of the rows that GetLifeRows hands out, where the buffer knows
@@ -38,18 +38,18 @@ public:
         return 0;
     }
 
-protected:
+  protected:
     ~ILifeBuffer() = default;
 };
 
 // The host's core interface, as far as filters use it.
 class Interface {
-public:
+  public:
     virtual int SceneEffectCount() = 0;
     // Effect at a 0-based index below SceneEffectCount().
     virtual SceneEffect* SceneEffectAt(int index) = 0;
 
-protected:
+  protected:
     ~Interface() = default;
 };
 

@@ -20,7 +20,9 @@ CStr::CStr(const char* text) : text_(CopyOf(text != nullptr ? text : "")) {}
 
 CStr::CStr(const CStr& other) : text_(CopyOf(other.data())) {}
 
-CStr::~CStr() { std::free(text_); }
+CStr::~CStr() {
+    std::free(text_);
+}
 
 CStr& CStr::operator=(const char* text) {
     Assign(text);

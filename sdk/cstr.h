@@ -2,7 +2,7 @@
 
 // The host's narrow string: owns a zero-terminated copy of its text.
 class CStr {
-public:
+  public:
     CStr();
     explicit CStr(const char* text);
     CStr(const CStr& other);
@@ -16,7 +16,7 @@ public:
 
     const char* data() const { return text_ != nullptr ? text_ : ""; }
 
-private:
+  private:
     void Assign(const char* text);
 
     char* text_;

@@ -22,10 +22,10 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
 class HostWindow {
-public:
+  public:
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
-protected:
+  protected:
     ~HostWindow() = default;
 };
 

@@ -6,13 +6,21 @@ ImageFilter::~ImageFilter() = default;
 
 void ImageFilter::ShowAbout(HWND) {}
 
-int ImageFilter::ShowControl(HWND) { return 0; }
+int ImageFilter::ShowControl(HWND) {
+    return 0;
+}
 
-void ImageFilter::SetSource(Bitmap* map) { source_ = map; }
+void ImageFilter::SetSource(Bitmap* map) {
+    source_ = map;
+}
 
-void ImageFilter::SetForeground(Bitmap* map) { foreground_ = map; }
+void ImageFilter::SetForeground(Bitmap* map) {
+    foreground_ = map;
+}
 
-void ImageFilter::SetMask(Bitmap* map) { mask_ = map; }
+void ImageFilter::SetMask(Bitmap* map) {
+    mask_ = map;
+}
 
 void ImageFilter::SetFilterInfo(const FilterInfo* info) {
     if (info != nullptr) {
@@ -20,7 +28,9 @@ void ImageFilter::SetFilterInfo(const FilterInfo* info) {
     }
 }
 
-Interface* ImageFilter::Max() { return GetCoreInterface(); }
+Interface* ImageFilter::Max() {
+    return GetCoreInterface();
+}
 
 int ImageFilter::Lerp(int a, int b, float fraction) {
     return a + static_cast<int>(static_cast<float>(b - a) * fraction);
@@ -30,24 +40,44 @@ int ImageFilter::Lerp(int a, int b, int fraction65535) {
     return a + static_cast<int>((static_cast<long long>(b - a) * fraction65535) / 65535);
 }
 
-unsigned long ImageFilter::EvaluateConfigure() { return 0; }
+unsigned long ImageFilter::EvaluateConfigure() {
+    return 0;
+}
 
-int ImageFilter::LoadConfigure(void*) { return 0; }
+int ImageFilter::LoadConfigure(void*) {
+    return 0;
+}
 
-int ImageFilter::SaveConfigure(void*) { return 0; }
+int ImageFilter::SaveConfigure(void*) {
+    return 0;
+}
 
-int ImageFilter::CreatePreview(HWND, Bitmap**) { return 0; }
+int ImageFilter::CreatePreview(HWND, Bitmap**) {
+    return 0;
+}
 
-unsigned long ImageFilter::ChannelsRequired() { return 0; }
+unsigned long ImageFilter::ChannelsRequired() {
+    return 0;
+}
 
-HWND ImageFilter::DlgHandle() { return dialog_; }
+HWND ImageFilter::DlgHandle() {
+    return dialog_;
+}
 
-void ImageFilter::MakeDlgInteractive(HWND dialog) { dialog_ = dialog; }
+void ImageFilter::MakeDlgInteractive(HWND dialog) {
+    dialog_ = dialog;
+}
 
-int ImageFilter::IsInteractive() { return dialog_ != HWND{} ? 1 : 0; }
+int ImageFilter::IsInteractive() {
+    return dialog_ != HWND{} ? 1 : 0;
+}
 
-FilterNode* ImageFilter::CreateNode() { return node_; }
+FilterNode* ImageFilter::CreateNode() {
+    return node_;
+}
 
-FilterNode* ImageFilter::Node() { return node_; }
+FilterNode* ImageFilter::Node() {
+    return node_;
+}
 
 void ImageFilter::FilterUpdate() {}

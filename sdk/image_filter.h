@@ -20,7 +20,7 @@ class FilterNode;
 // host's filter interface; a filter overrides what it provides and keeps the
 // host's defaults for the rest.
 class ImageFilter : public MaxHeapOperators {
-public:
+  public:
     ImageFilter();
     virtual ~ImageFilter();
 
@@ -54,10 +54,10 @@ public:
     ImageFilter(const ImageFilter&) = delete;
     ImageFilter& operator=(const ImageFilter&) = delete;
 
-protected:
+  protected:
     Bitmap* SourceBitmap() const { return source_; }
 
-private:
+  private:
     Bitmap* source_ = nullptr;
     Bitmap* foreground_ = nullptr;
     Bitmap* mask_ = nullptr;

@@ -27,6 +27,10 @@ void MaxHeapOperators::operator delete(void* block) noexcept {
     }
 }
 
-std::size_t HostHeap::LiveBlockCount() { return liveBlocks.load(); }
+std::size_t HostHeap::LiveBlockCount() {
+    return liveBlocks.load();
+}
 
-void HostHeap::FailNextAllocations(int count) { allocationsToFail = count; }
+void HostHeap::FailNextAllocations(int count) {
+    allocationsToFail = count;
+}

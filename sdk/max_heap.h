@@ -5,7 +5,7 @@
 // Objects that the host owns live in the host's allocator. Allocation gives a
 // block or null; it never throws.
 class MaxHeapOperators {
-public:
+  public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 };

@@ -34,7 +34,9 @@ TEST(TruncateToInt32, IsDefinedForEveryDouble) {
     }
 }
 
-BMM_Color_64 White() { return BMM_Color_64{65535, 65535, 65535, 65535}; }
+BMM_Color_64 White() {
+    return BMM_Color_64{65535, 65535, 65535, 65535};
+}
 
 TEST(DeriveSplatShape, UserColoursBlendRedGreenBlueAndTakeAlphaFromTheSource) {
     GlowSettings settings = DefaultGlowSettings();
@@ -105,10 +107,10 @@ TEST(OffsetIncrement, StrengthsOutsideTheDialogRangeKeepTheLow16Bits) {
     } cases[] = {
         {1.0f, 466},
         {10.0f, 4665},
-        {-1.0f, 65070},   // −466 wraps
-        {200.0f, 27774},  // 93310 wraps
-        {1e30f, 65535},   // beyond int32: the top of the range
-        {-1e30f, 0},      // the bottom of it
+        {-1.0f, 65070},  // −466 wraps
+        {200.0f, 27774}, // 93310 wraps
+        {1e30f, 65535},  // beyond int32: the top of the range
+        {-1e30f, 0},     // the bottom of it
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) {

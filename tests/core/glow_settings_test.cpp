@@ -71,11 +71,11 @@ TEST(GlowSettings, SavedDefaultsLoadBackByteForByte) {
 TEST(GlowSettings, LoadTakesEveryByteIncludingReservedAndOutOfRangeValues) {
     ImageFilter_Glow filter;
     Block block = Save(filter);
-    WriteAt<std::int32_t>(block, 8, -7);             // negative birth size
-    WriteAt<float>(block, 20, 1e30f);                // huge death strength
-    WriteAt<std::int32_t>(block, 52, 42);            // unknown colour source
+    WriteAt<std::int32_t>(block, 8, -7);            // negative birth size
+    WriteAt<float>(block, 20, 1e30f);               // huge death strength
+    WriteAt<std::int32_t>(block, 52, 42);           // unknown colour source
     WriteAt<std::uint32_t>(block, 56, 0xDEADBEEFu); // reserved
-    WriteAt<std::int32_t>(block, 76, 9);             // colour curve type
+    WriteAt<std::int32_t>(block, 76, 9);            // colour curve type
 
     ASSERT_EQ(filter.LoadConfigure(block.data()), 1);
     EXPECT_EQ(Save(filter), block);

@@ -12,12 +12,14 @@ namespace {
 
 constexpr BMM_Color_64 WHITE{65535, 65535, 65535, 65535};
 
-BMM_Color_64 Grey(std::uint16_t level) { return BMM_Color_64{level, level, level, level}; }
+BMM_Color_64 Grey(std::uint16_t level) {
+    return BMM_Color_64{level, level, level, level};
+}
 
 // A black frame and a filter whose source it is; by default the settings of
 // the worked examples: radius from the sizes, strength 1, material colour.
 class SplatTest : public testing::Test {
-protected:
+  protected:
     SplatTest() : SplatTest(32, 32) {}
     SplatTest(std::uint16_t width, std::uint16_t height) : frame_(width, height) {
         filter_.SetSource(&frame_);
@@ -130,9 +132,9 @@ TEST_F(SplatTest, RadiusFiveIsADiamondWithADoubledCentreColumn) {
         EXPECT_EQ(At(16, 16 - dy), Grey(static_cast<std::uint16_t>(column[dy - 1]))) << dy;
         EXPECT_EQ(At(16, 16 + dy), Grey(static_cast<std::uint16_t>(column[dy - 1]))) << dy;
     }
-    EXPECT_EQ(At(16, 16), Grey(0));      // the particle pixel itself
-    EXPECT_EQ(At(16, 11), Grey(0));      // the tips are not visited
-    EXPECT_EQ(At(19, 13), Grey(0));      // inside the circle, outside the diamond
+    EXPECT_EQ(At(16, 16), Grey(0));           // the particle pixel itself
+    EXPECT_EQ(At(16, 11), Grey(0));           // the tips are not visited
+    EXPECT_EQ(At(19, 13), Grey(0));           // inside the circle, outside the diamond
     EXPECT_EQ(Writes(), 2u * 25 + 4 * 5 - 4); // 2r² + 4r − 4 updates
 }
 
@@ -173,11 +175,12 @@ struct EdgeCase {
     int y;
 };
 
-std::string NameOfEdgeCase(const testing::TestParamInfo<EdgeCase>& param) { return param.param.name; }
-
+std::string NameOfEdgeCase(const testing::TestParamInfo<EdgeCase>& param) {
+    return param.param.name;
+}
 
 class SplatAtEdges : public SplatTest, public testing::WithParamInterface<EdgeCase> {
-protected:
+  protected:
     SplatAtEdges() : SplatTest(12, 9) {}
 };
 
@@ -217,7 +220,7 @@ TEST_F(SplatTest, RowsBelowTheFrameAreSkippedWhileRowsAboveGoOn) {
 }
 
 class HugeRadius : public SplatTest {
-protected:
+  protected:
     HugeRadius() : SplatTest(64, 64) {}
 };
 

@@ -26,7 +26,8 @@ std::vector<BMM_Color_64> Pixels(Bitmap& bitmap) {
     // do not touch this look at the result.
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {
-            bitmap.Storage()->ReadPixels(x, y, 1, &pixels[std::size_t(y) * bitmap.Width() + std::size_t(x)]);
+            bitmap.Storage()->ReadPixels(x, y, 1,
+                                         &pixels[std::size_t(y) * bitmap.Width() + std::size_t(x)]);
         }
     }
     return pixels;
@@ -46,7 +47,7 @@ Bitmap GreyFrame(std::uint16_t width, std::uint16_t height) {
 // A grey frame with its material-effects channel, a scene with one particle
 // renderer effect, and a progress window.
 class RenderTest : public testing::Test {
-protected:
+  protected:
     RenderTest() : frame_(GreyFrame(W, H)), life_(W, H) {
         filter_.SetSource(&frame_);
         filter_.Settings().birthSize = 2;
@@ -56,7 +57,9 @@ protected:
         AssertReports::Clear();
     }
 
-    FakeEffect& AddRenderer(ILifeBuffer* life) { return core_.AddEffect(RENDERER_CLASS_NAME, life); }
+    FakeEffect& AddRenderer(ILifeBuffer* life) {
+        return core_.AddEffect(RENDERER_CLASS_NAME, life);
+    }
 
     void SetChannel(int x, int y, std::uint8_t value) {
         std::uint32_t type = 0;
@@ -122,8 +125,9 @@ struct NoGlowCase {
     const char* className;
 };
 
-std::string NameOfNoGlowCase(const testing::TestParamInfo<NoGlowCase>& param) { return param.param.name; }
-
+std::string NameOfNoGlowCase(const testing::TestParamInfo<NoGlowCase>& param) {
+    return param.param.name;
+}
 
 class RenderFindsNoRenderer : public RenderTest, public testing::WithParamInterface<NoGlowCase> {};
 
@@ -136,15 +140,15 @@ TEST_P(RenderFindsNoRenderer, LeavesTheFrameAndSendsNothing) {
     EXPECT_TRUE(effect.Queries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, RenderFindsNoRenderer,
-    testing::Values(NoGlowCase{"skipFlag", 0x20, "FlareVane Renderer"},
-                    NoGlowCase{"skipFlagAmongOthers", 0x21 | 0x400, "FlareVane Renderer"},
-                    NoGlowCase{"prefixOnly", 0, "FlareVane Renderer 2"},
-                    NoGlowCase{"contains", 0, "The FlareVane Renderer"},
-                    NoGlowCase{"otherCase", 0, "flarevane renderer"},
-                    NoGlowCase{"shorter", 0, "FlareVane Render"}),
-    NameOfNoGlowCase);
+INSTANTIATE_TEST_SUITE_P(Effects, RenderFindsNoRenderer,
+                         testing::Values(NoGlowCase{"skipFlag", 0x20, "FlareVane Renderer"},
+                                         NoGlowCase{"skipFlagAmongOthers", 0x21 | 0x400,
+                                                    "FlareVane Renderer"},
+                                         NoGlowCase{"prefixOnly", 0, "FlareVane Renderer 2"},
+                                         NoGlowCase{"contains", 0, "The FlareVane Renderer"},
+                                         NoGlowCase{"otherCase", 0, "flarevane renderer"},
+                                         NoGlowCase{"shorter", 0, "FlareVane Render"}),
+                         NameOfNoGlowCase);
 
 TEST_F(RenderTest, SceneWithoutEffectsSendsNothing) {
     EXPECT_EQ(Render(), 1);
@@ -289,13 +293,12 @@ TEST_P(RenderChannel, OnlyTheChosenChannelGlowsAndEveryRowIsStillWalked) {
     ExpectMessages(window_.Messages(), ProgressThenAbortQuery(H, H));
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, RenderChannel,
-                         testing::Values(ChannelCase{0, true, false}, ChannelCase{3, false, true},
-                                         ChannelCase{256, false, false},
-                                         ChannelCase{259, false, false},
-                                         ChannelCase{-1, false, false},
-                                         ChannelCase{std::numeric_limits<std::int32_t>::min(),
-                                                     false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Channels, RenderChannel,
+    testing::Values(ChannelCase{0, true, false}, ChannelCase{3, false, true},
+                    ChannelCase{256, false, false}, ChannelCase{259, false, false},
+                    ChannelCase{-1, false, false},
+                    ChannelCase{std::numeric_limits<std::int32_t>::min(), false, false}));
 
 TEST_F(RenderTest, LifeByteBecomesLifeInFloat32) {
     // A size curve whose clips both equal L gives radius 0 exactly at that L.
@@ -303,8 +306,8 @@ TEST_F(RenderTest, LifeByteBecomesLifeInFloat32) {
         std::uint8_t lifeByte;
         float clip;
         bool glows;
-    } cases[] = {{255, 1.0f, false}, {254, 1.0f, true}, {1, 1.0f / 255.0f, false},
-                 {2, 1.0f / 255.0f, true}};
+    } cases[] = {
+        {255, 1.0f, false}, {254, 1.0f, true}, {1, 1.0f / 255.0f, false}, {2, 1.0f / 255.0f, true}};
     AddRenderer(&life_);
     for (const auto& c : cases) {
         Bitmap frame = GreyFrame(W, H);
@@ -329,9 +332,11 @@ TEST_F(RenderTest, ASplatBelowSeesTheGlowOfTheRowAboveButNotOfItsLeftNeighbour) 
     ASSERT_NE(lowerSource, GREY);
     const std::vector<BMM_Color_64> expected = Splatted(
         {{5, 3, GREY, 1.0f}, {5, 4, lowerSource, 1.0f}, {9, 6, GREY, 1.0f}, {10, 6, GREY, 1.0f}});
-    const std::vector<BMM_Color_64> rightSeesLeft = Splatted(
-        {{5, 3, GREY, 1.0f}, {5, 4, lowerSource, 1.0f}, {9, 6, GREY, 1.0f},
-         {10, 6, Splatted({{9, 6, GREY, 1.0f}})[6 * W + 10], 1.0f}});
+    const std::vector<BMM_Color_64> rightSeesLeft =
+        Splatted({{5, 3, GREY, 1.0f},
+                  {5, 4, lowerSource, 1.0f},
+                  {9, 6, GREY, 1.0f},
+                  {10, 6, Splatted({{9, 6, GREY, 1.0f}})[6 * W + 10], 1.0f}});
     ASSERT_NE(expected, rightSeesLeft);
     EXPECT_EQ(Pixels(frame_), expected);
 }

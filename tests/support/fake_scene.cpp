@@ -30,16 +30,22 @@ int LifeImage::GetLifeRowsSize(int& width, int& height) {
 FakeEffect::FakeEffect(std::string className, ILifeBuffer* life, std::uint32_t flags)
     : className_(std::move(className)), life_(life), flags_(flags) {}
 
-void FakeEffect::ClassNameInto(CStr& name) { name = className_.c_str(); }
+void FakeEffect::ClassNameInto(CStr& name) {
+    name = className_.c_str();
+}
 
 EffectInterface* FakeEffect::QueryInterface(std::uint32_t id) {
     queries_.push_back(id);
     return id == 0x3109FFFF ? life_ : nullptr;
 }
 
-FakeCore::FakeCore() { SetCoreInterface(this); }
+FakeCore::FakeCore() {
+    SetCoreInterface(this);
+}
 
-FakeCore::~FakeCore() { SetCoreInterface(nullptr); }
+FakeCore::~FakeCore() {
+    SetCoreInterface(nullptr);
+}
 
 FakeEffect& FakeCore::AddEffect(std::string className, ILifeBuffer* life, std::uint32_t flags) {
     effects_.push_back(std::make_unique<FakeEffect>(std::move(className), life, flags));

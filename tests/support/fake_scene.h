@@ -9,7 +9,7 @@
 
 // Particle-life rows of a frame, owned by the test.
 class LifeImage : public ILifeBuffer {
-public:
+  public:
     LifeImage(int width, int height);
     virtual ~LifeImage() = default;
 
@@ -24,7 +24,7 @@ public:
 
     int GetLifeRowsCalls() const { return getLifeRowsCalls_; }
 
-private:
+  private:
     std::size_t Index(int x, int y) const;
 
     int width_;
@@ -39,7 +39,7 @@ private:
 // A scene effect with a class name and flags; it answers the life-buffer
 // interface with `life`, or refuses it when `life` is null.
 class FakeEffect : public SceneEffect {
-public:
+  public:
     FakeEffect(std::string className, ILifeBuffer* life, std::uint32_t flags = 0);
     virtual ~FakeEffect() = default;
 
@@ -49,7 +49,7 @@ public:
 
     const std::vector<std::uint32_t>& Queries() const { return queries_; }
 
-private:
+  private:
     std::string className_;
     ILifeBuffer* life_;
     std::uint32_t flags_;
@@ -59,7 +59,7 @@ private:
 // The host core interface with a list of scene effects; installs itself for
 // the lifetime of the object.
 class FakeCore : public Interface {
-public:
+  public:
     FakeCore();
     virtual ~FakeCore();
     FakeCore(const FakeCore&) = delete;
@@ -70,6 +70,6 @@ public:
     int SceneEffectCount() override { return static_cast<int>(effects_.size()); }
     SceneEffect* SceneEffectAt(int index) override;
 
-private:
+  private:
     std::vector<std::unique_ptr<FakeEffect>> effects_;
 };

@@ -41,24 +41,30 @@ RecordingWindow::RecordingWindow() {
     SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-RecordingWindow::~RecordingWindow() { DestroyWindow(handle_); }
+RecordingWindow::~RecordingWindow() {
+    DestroyWindow(handle_);
+}
 
 #else
 
 class RecordingWindow::Stand : public HostWindow {
-public:
+  public:
     explicit Stand(RecordingWindow& owner) : owner_(owner) {}
     virtual ~Stand() = default;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         return owner_.Receive(message, wParam, lParam);
     }
 
-private:
+  private:
     RecordingWindow& owner_;
 };
 
-RecordingWindow::RecordingWindow() : stand_(new Stand(*this)) { handle_ = stand_; }
+RecordingWindow::RecordingWindow() : stand_(new Stand(*this)) {
+    handle_ = stand_;
+}
 
-RecordingWindow::~RecordingWindow() { delete stand_; }
+RecordingWindow::~RecordingWindow() {
+    delete stand_;
+}
 
 #endif

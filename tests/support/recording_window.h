@@ -10,7 +10,7 @@
 // abort flag when asked after the progress report of a chosen row. On Windows
 // it is a real (message-only) window reached through SendMessageA.
 class RecordingWindow {
-public:
+  public:
     struct Message {
         unsigned int message;
         std::uintptr_t wParam;
@@ -34,7 +34,7 @@ public:
     // Called by the window's message handler.
     std::intptr_t Receive(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam);
 
-private:
+  private:
     HWND handle_{};
     std::vector<Message> messages_;
     int abortRow_ = -1;
