@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 #include "bmm_color.h"
 
 #include <cstdint>
@@ -14,7 +16,7 @@ constexpr std::uint32_t CHANNEL_ID_MTL_EFFECTS = 2;
 
 // The pixels of a frame, row-major, with the extra channels that the host
 // rendered alongside them.
-class PixelStorage {
+class HOSTSDK_API PixelStorage {
   public:
     PixelStorage(std::uint16_t width, std::uint16_t height);
 
@@ -59,7 +61,7 @@ class PixelStorage {
 
 // A frame as the host hands it to a filter. A bitmap may have no pixel
 // storage; it then has no pixels and counts as 0 x 0.
-class Bitmap {
+class HOSTSDK_API Bitmap {
   public:
     Bitmap() = default;
     Bitmap(std::uint16_t width, std::uint16_t height);

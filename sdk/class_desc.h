@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 #include "max_heap.h"
 
 #include <cstdint>
@@ -14,12 +16,15 @@ struct ClassId {
 
 using SuperClassId = std::uint32_t;
 
+// Super class of every image filter class.
+constexpr SuperClassId IMAGE_FILTER_SUPER_CLASS_ID = 0xE00;
+
 // Frees a block of the runtime heap and clears the pointer to it.
-void zfree(void** block);
+HOSTSDK_API void zfree(void** block);
 
 // Describes one plug-in class to the host and creates its objects. The
 // virtual operations stand in the order of the host's descriptor interface.
-class ClassDesc : public MaxHeapOperators {
+class HOSTSDK_API ClassDesc : public MaxHeapOperators {
   public:
     ClassDesc();
     virtual ~ClassDesc();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 #include "cstr.h"
 
 #include <cstdint>
@@ -55,5 +57,5 @@ class Interface {
 
 // The host installs its core interface once; filters reach it through
 // ImageFilter::Max().
-void SetCoreInterface(Interface* core);
-Interface* GetCoreInterface();
+HOSTSDK_API void SetCoreInterface(Interface* core);
+HOSTSDK_API Interface* GetCoreInterface();

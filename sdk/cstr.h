@@ -1,7 +1,9 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 // The host's narrow string: owns a zero-terminated copy of its text.
-class CStr {
+class HOSTSDK_API CStr {
   public:
     CStr();
     explicit CStr(const char* text);

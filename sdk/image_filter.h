@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 #include "bitmap.h"
 #include "core_interface.h"
 #include "host_window.h"
@@ -19,7 +21,7 @@ class FilterNode;
 // Base of every image filter. The virtual operations stand in the order of the
 // host's filter interface; a filter overrides what it provides and keeps the
 // host's defaults for the rest.
-class ImageFilter : public MaxHeapOperators {
+class HOSTSDK_API ImageFilter : public MaxHeapOperators {
   public:
     ImageFilter();
     virtual ~ImageFilter();

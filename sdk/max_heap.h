@@ -1,17 +1,19 @@
 #pragma once
 
+#include "sdk/sdk_api.h"
+
 #include <cstddef>
 
 // Objects that the host owns live in the host's allocator. Allocation gives a
 // block or null; it never throws.
-class MaxHeapOperators {
+class HOSTSDK_API MaxHeapOperators {
   public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 };
 
 // What tests can observe of the host allocator, and a way to make it fail.
-struct HostHeap {
+struct HOSTSDK_API HostHeap {
     static std::size_t LiveBlockCount();
     // The next `count` allocations give null.
     static void FailNextAllocations(int count);

@@ -377,6 +377,31 @@ TEST_F(RenderTest, EmptyFramesAreLeftAloneAndReturnOne) {
     EXPECT_TRUE(window_.Messages().empty());
 }
 
+TEST(RenderHugeSizes, ABlockWithSizesOfTwoBillionRendersOnlyTheFrame) {
+    ImageFilter_Glow filter;
+    GlowSettings stored = DefaultGlowSettings();
+    stored.birthSize = 2000000000;
+    stored.deathSize = 2000000000;
+    stored.birthStrength = 1.0f;
+    stored.deathStrength = 1.0f;
+    ASSERT_EQ(filter.LoadConfigure(&stored), 1);
+
+    Bitmap frame(64, 64);
+    frame.Storage()->AddChannel(MTL_EFFECTS_CHANNEL_ID, 0, 1);
+    LifeImage life(64, 64);
+    for (int k = 0; k < 6; ++k) {
+        life.Set(5 + 9 * k, 7 * k + 3, static_cast<std::uint8_t>(40 * k + 1));
+    }
+    FakeCore core;
+    core.AddEffect(RENDERER_CLASS_NAME, &life);
+    RecordingWindow window;
+    filter.SetSource(&frame);
+
+    EXPECT_EQ(filter.Render(window.Handle()), 1);
+    // Six splats, each reaching every pixel of the frame but its own.
+    EXPECT_EQ(frame.Storage()->Counts().writeCalls, 6u * (64 * 64 - 1 + 63));
+}
+
 TEST_F(RenderTest, ChannelsRequiredAreChannelOneAndMaterialEffects) {
     EXPECT_EQ(filter_.ChannelsRequired(), 3u);
 }
