@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
 // One splat's drawing state: the frame, the particle, the increments of the
 // row of offsets being drawn, and one work value that each pixel update fills
-// from the frame and writes back.
+// from the frame and writes back. It allocates nothing.
 class SplatPainter {
   public:
     SplatPainter(Bitmap& frame, PixelStorage& storage, int x, int y, const glow::SplatShape& shape)
@@ -28,33 +27,42 @@ class SplatPainter {
     bool RowAboveInside(std::int64_t dy) const { return y_ - dy >= 0; }
     bool RowBelowInside(std::int64_t dy) const { return y_ + dy < height_; }
 
-    // Increments of offsets (first..last, dy). They are worked out in one run
-    // before any pixel is touched, and serve the row above and the row below.
-    void ComputeIncrements(std::int64_t first, std::int64_t last, std::int64_t dy) {
+    // Increments of offsets (first..last, dy), for the row above and the row
+    // below. Rows of up to ROW_CAPACITY offsets (every radius the dialog
+    // offers) are worked out in one run before any pixel is touched; longer
+    // ones are worked out offset by offset as they are painted.
+    void PrepareRow(std::int64_t first, std::int64_t last, std::int64_t dy) {
         first_ = first;
-        increments_.resize(static_cast<std::size_t>(last - first + 1));
-        for (std::int64_t i = first; i <= last; ++i) {
-            increments_[static_cast<std::size_t>(i - first)] =
-                glow::OffsetIncrement(radius_, radiusSquared_, i, dy, strength_, color_);
+        last_ = last;
+        dy_ = dy;
+        buffered_ = last - first + 1 <= ROW_CAPACITY;
+        for (std::int64_t i = first; buffered_ && i <= last; ++i) {
+            increments_[static_cast<std::size_t>(i - first)] = ComputeIncrement(i);
         }
     }
 
-    // Row py with the increments last computed: for each offset, left pixel
-    // then right pixel.
+    // Row py with the prepared increments: for each offset, left pixel then
+    // right pixel.
     void PaintRow(std::int64_t py) {
-        std::int64_t i = first_;
-        for (const BMM_Color_64& increment : increments_) {
+        for (std::int64_t i = first_; i <= last_; ++i) {
+            const BMM_Color_64 increment =
+                buffered_ ? increments_[static_cast<std::size_t>(i - first_)] : ComputeIncrement(i);
             if (x_ - i >= 0) {
                 Update(x_ - i, py, increment);
             }
             if (x_ + i < width_) {
                 Update(x_ + i, py, increment);
             }
-            ++i;
         }
     }
 
   private:
+    static constexpr std::int64_t ROW_CAPACITY = 128;
+
+    BMM_Color_64 ComputeIncrement(std::int64_t i) const {
+        return glow::OffsetIncrement(radius_, radiusSquared_, i, dy_, strength_, color_);
+    }
+
     void Update(std::int64_t px, std::int64_t py, const BMM_Color_64& increment) {
         const int column = static_cast<int>(px);
         const int row = static_cast<int>(py);
@@ -75,11 +83,11 @@ class SplatPainter {
     BMM_Color_64 color_;
     BMM_Color_64 work_{};
     std::int64_t first_ = 0;
-    // Kept per thread between splats, so that drawing allocates nothing.
-    static thread_local std::vector<BMM_Color_64> increments_;
+    std::int64_t last_ = -1;
+    std::int64_t dy_ = 0;
+    bool buffered_ = false;
+    BMM_Color_64 increments_[ROW_CAPACITY];
 };
-
-thread_local std::vector<BMM_Color_64> SplatPainter::increments_;
 
 } // namespace
 
@@ -99,14 +107,14 @@ void ImageFilter_Glow::SplatGlow(int x, int y, const BMM_Color_64& source, float
     const std::int64_t columnReach = painter.ColumnReach();
 
     // Centre row: i = 1..r on both sides; the particle pixel itself is skipped.
-    painter.ComputeIncrements(1, std::min(r, columnReach), 0);
+    painter.PrepareRow(1, std::min(r, columnReach), 0);
     painter.PaintRow(y);
 
     // Side rows dy = 1..r−1, above then below, each i = 0..r−dy. Column 0 is
     // painted as left and as right pixel, so it gains the increment twice.
     const std::int64_t lastDy = std::min(r - 1, painter.RowReach());
     for (std::int64_t dy = 1; dy <= lastDy; ++dy) {
-        painter.ComputeIncrements(0, std::min(r - dy, columnReach), dy);
+        painter.PrepareRow(0, std::min(r - dy, columnReach), dy);
         if (painter.RowAboveInside(dy)) {
             painter.PaintRow(y - dy);
         }

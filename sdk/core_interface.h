@@ -33,7 +33,9 @@ class ILifeBuffer : public EffectInterface {
     virtual unsigned char** GetLifeRows() = 0;
 
     // The size of the rows that GetLifeRows hands out, where the buffer knows
-    // it: returns 1 and sets both, or 0 and leaves them alone.
+    // it: returns 1 and sets both, or 0 and leaves them alone. It comes after
+    // GetLifeRows in the interface, so renderers built against this header
+    // answer it; the default says the size is not known.
     virtual int GetLifeRowsSize(int& width, int& height) {
         static_cast<void>(width);
         static_cast<void>(height);

@@ -1,3 +1,4 @@
+#include "core/glow_arithmetic.h"
 #include "core/image_filter_glow.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,10 @@
 #include <string>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -237,6 +240,62 @@ TEST_F(HugeRadius, CostsOnlyTheFrameItCoversAndGivesEachPixelTheFullRule) {
     }
     ExpectFrame(10, 20, gains, 655);
     EXPECT_EQ(Writes(), 64u * 64 - 1 + 63);
+}
+
+TEST_F(SplatTest, UpdatesGoCentreRowThenSideRowsAboveBeforeBelowLeftBeforeRight) {
+    SetSize(3);
+    std::vector<std::pair<int, int>> reads;
+    frame_.Storage()->FailReadsWhen([&](int x, int y, int) {
+        reads.emplace_back(x - 16, y - 16);
+        return false;
+    });
+    filter_.SplatGlow(16, 16, WHITE, 0.5f);
+    const std::vector<std::pair<int, int>> expected = {
+        {-1, 0}, {1, 0},  {-2, 0},  {2, 0},  {-3, 0},  {3, 0},  // centre row, i = 1..3
+        {0, -1}, {0, -1}, {-1, -1}, {1, -1}, {-2, -1}, {2, -1}, // dy = 1 above, i = 0..2
+        {0, 1},  {0, 1},  {-1, 1},  {1, 1},  {-2, 1},  {2, 1},  // dy = 1 below
+        {0, -2}, {0, -2}, {-1, -2}, {1, -2},                    // dy = 2 above, i = 0..1
+        {0, 2},  {0, 2},  {-1, 2},  {1, 2},                     // dy = 2 below
+    };
+    EXPECT_EQ(reads, expected);
+}
+
+// Rows far wider than any radius the dialog offers: every pixel gains the
+// increment of its own offset, twice in the particle's column, nothing
+// outside the diamond.
+TEST(SplatWideRows, EveryPixelGainsTheIncrementOfItsOffset) {
+    constexpr int width = 420;
+    constexpr int height = 7;
+    constexpr int x = 150;
+    constexpr int y = 3;
+    constexpr std::int64_t r = 260;
+    Bitmap frame(width, height);
+    ImageFilter_Glow filter;
+    filter.SetSource(&frame);
+    filter.Settings().birthSize = static_cast<std::int32_t>(r);
+    filter.Settings().deathSize = static_cast<std::int32_t>(r);
+    filter.Settings().birthStrength = 7.0f;
+    filter.Settings().deathStrength = 7.0f;
+    filter.SplatGlow(x, y, WHITE, 0.5f);
+
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            const std::int64_t i = std::abs(px - x);
+            const std::int64_t dy = std::abs(py - y);
+            BMM_Color_64 expected{};
+            if ((dy == 0 && i >= 1 && i <= r) || (dy >= 1 && dy < r && i <= r - dy)) {
+                const BMM_Color_64 gain =
+                    glow::OffsetIncrement(r, glow::RadiusSquared(r), i, dy, 7.0f, WHITE);
+                expected = gain;
+                if (i == 0) {
+                    glow::AddSaturating(expected, gain);
+                }
+            }
+            BMM_Color_64 actual{};
+            frame.Storage()->ReadPixels(px, py, 1, &actual);
+            ASSERT_EQ(actual, expected) << px << ", " << py;
+        }
+    }
 }
 
 TEST_F(SplatTest, FrameWithoutStorageIsLeftAlone) {

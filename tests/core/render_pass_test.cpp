@@ -268,6 +268,7 @@ struct ChannelCase {
     std::int32_t effectChannel;
     bool glowsOnZero;
     bool glowsOnThree;
+    bool glowsOnTwoHundred;
 };
 
 class RenderChannel : public RenderTest, public testing::WithParamInterface<ChannelCase> {};
@@ -278,6 +279,8 @@ TEST_P(RenderChannel, OnlyTheChosenChannelGlowsAndEveryRowIsStillWalked) {
     life_.Set(3, 3, 255);
     life_.Set(11, 8, 255);
     SetChannel(11, 8, 3);
+    life_.Set(7, 10, 255);
+    SetChannel(7, 10, 200);
     SetChannel(6, 6, 3); // channel without a particle: never glows
     AddRenderer(&life_);
 
@@ -289,16 +292,21 @@ TEST_P(RenderChannel, OnlyTheChosenChannelGlowsAndEveryRowIsStillWalked) {
     if (c.glowsOnThree) {
         splats.push_back({11, 8, GREY, 1.0f});
     }
+    if (c.glowsOnTwoHundred) {
+        splats.push_back({7, 10, GREY, 1.0f});
+    }
     EXPECT_EQ(Pixels(frame_), Splatted(splats));
     ExpectMessages(window_.Messages(), ProgressThenAbortQuery(H, H));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Channels, RenderChannel,
-    testing::Values(ChannelCase{0, true, false}, ChannelCase{3, false, true},
-                    ChannelCase{256, false, false}, ChannelCase{259, false, false},
-                    ChannelCase{-1, false, false},
-                    ChannelCase{std::numeric_limits<std::int32_t>::min(), false, false}));
+    testing::Values(ChannelCase{0, true, false, false}, ChannelCase{3, false, true, false},
+                    ChannelCase{200, false, false, true},
+                    ChannelCase{-56, false, false, false}, // 200 read as a signed byte
+                    ChannelCase{256, false, false, false}, ChannelCase{259, false, false, false},
+                    ChannelCase{-1, false, false, false},
+                    ChannelCase{std::numeric_limits<std::int32_t>::min(), false, false, false}));
 
 TEST_F(RenderTest, LifeByteBecomesLifeInFloat32) {
     // A size curve whose clips both equal L gives radius 0 exactly at that L.

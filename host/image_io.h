@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/images.h"
+
+#include <string>
+
+// Reading and writing PNG and TIFF files through Windows' imaging component.
+// Failures throw HostError with EXIT_BAD_INPUT.
+
+// Any PNG or TIFF that the imaging component decodes, as 16-bit RGBA: 16-bit
+// samples as stored, 8-bit samples scaled by 257, full alpha where the file
+// has none.
+FrameImage ReadFrameImage(const std::string& path);
+
+// An 8-bit single-channel PNG or TIFF, one byte per pixel as stored.
+ByteImage ReadByteImage(const std::string& path);
+
+// Writes by the extension of `path`: .tif/.tiff as 16-bit RGBA, exactly the
+// frame's values; .png as 8-bit RGBA, each channel's high byte. The file is
+// written beside its place and renamed over it once complete.
+void WriteFrameImage(const std::string& path, const FrameImage& image);
+
+// Whether WriteFrameImage knows the extension of `path`.
+bool IsWritableImagePath(const std::string& path);
