@@ -54,9 +54,14 @@ bench: deps $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glow_bench
 	$(BENCH_BUILD)/bench/glow_bench
 
-demo: deps
-	@echo "make demo: the demo scene is rendered by the stand-in host, which is not built yet." >&2
-	@exit 1
+# The main job: the stand-in host loads FlareVane.flt under Wine and glows the
+# built-in demo scene.
+demo: windows
+	@mkdir -p out
+	@cd $(WINDOWS_BUILD)/bin && ../../../cmake/wine-run glowhost.exe render --demo \
+	    --out "$(CURDIR)/out/demo.png" --before "$(CURDIR)/out/demo-before.png" >/dev/null
+	@echo "out/demo.png"
+	@echo "out/demo-before.png"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "sdk/core_interface.h"
+
 #include <cstdint>
 
-// The particle renderer effect that supplies the life rows, and how it is asked.
-inline constexpr char RENDERER_CLASS_NAME[] = "FlareVane Renderer";
-constexpr std::uint32_t LIFE_BUFFER_INTERFACE_ID = 0x3109FFFF;
 // Effects with this flag bit set are passed over.
 constexpr std::uint32_t EFFECT_SKIP_FLAG = 0x20;
 

@@ -6,20 +6,21 @@
 // Exit codes of glowhost.
 enum ExitCode : int {
     EXIT_OK = 0,
-    EXIT_FAILED = 1,       // anything unforeseen
-    EXIT_USAGE = 2,        // wrong command, option or value
-    EXIT_BAD_INPUT = 3,    // unreadable or mismatched file, refused settings block, unwritable output
-    EXIT_BAD_PLUGIN = 4,   // plug-in that does not load or lacks an export
-    EXIT_ABORTED = 130,    // the user interrupted the render
+    EXIT_FAILED = 1,     // anything unforeseen
+    EXIT_USAGE = 2,      // wrong command, option or value
+    EXIT_BAD_INPUT = 3,  // unreadable or mismatched file, refused settings block, unwritable output
+    EXIT_BAD_PLUGIN = 4, // plug-in that does not load or lacks an export
+    EXIT_ABORTED = 130,  // the user interrupted the render
 };
 
 // An error that ends the command: its message is the one line glowhost
 // prints, its code the exit code.
 class HostError : public std::runtime_error {
-public:
-    HostError(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  public:
+    HostError(ExitCode code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
     ExitCode Code() const { return code_; }
 
-private:
+  private:
     ExitCode code_;
 };

@@ -26,6 +26,11 @@ class SceneEffect {
     ~SceneEffect() = default;
 };
 
+// The particle renderer effect: its class name, and the identifier under which
+// it hands out its ILifeBuffer.
+inline constexpr char RENDERER_CLASS_NAME[] = "FlareVane Renderer";
+constexpr std::uint32_t LIFE_BUFFER_INTERFACE_ID = 0x3109FFFF;
+
 // The particle renderer's per-frame particle-life buffer: one row pointer per
 // frame row, one byte per pixel, 0 where no particle was drawn.
 class ILifeBuffer : public EffectInterface {

@@ -36,7 +36,7 @@ void FakeEffect::ClassNameInto(CStr& name) {
 
 EffectInterface* FakeEffect::QueryInterface(std::uint32_t id) {
     queries_.push_back(id);
-    return id == 0x3109FFFF ? life_ : nullptr;
+    return id == LIFE_BUFFER_INTERFACE_ID ? life_ : nullptr;
 }
 
 FakeCore::FakeCore() {

@@ -1,0 +1,65 @@
+#include "host/atomic_file.h"
+
+#include "host/host_error.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+void ReplaceWithCompleteFile(const std::string& path,
+                             const std::function<void(const std::string&)>& write) {
+    const std::string temporary = path + ".partial-" + std::to_string(GetCurrentProcessId());
+    try {
+        write(temporary);
+    } catch (...) {
+        DeleteFileA(temporary.c_str());
+        throw;
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        throw HostError(EXIT_BAD_INPUT, "cannot write '" + path + "'");
+    }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        throw HostError(EXIT_BAD_INPUT, "cannot read '" + path + "'");
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (std::ferror(file.get()) != 0) {
+        throw HostError(EXIT_BAD_INPUT, "cannot read '" + path + "'");
+    }
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    ReplaceWithCompleteFile(path, [&](const std::string& temporary) {
+        File file(std::fopen(temporary.c_str(), "wb"));
+        const bool written =
+            file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        const bool closed = file && std::fclose(file.release()) == 0;
+        if (!written || !closed) {
+            throw HostError(EXIT_BAD_INPUT, "cannot write '" + path + "'");
+        }
+    });
+}

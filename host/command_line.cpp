@@ -1,0 +1,211 @@
+#include "host/command_line.h"
+
+#include "host/host_error.h"
+#include "host/image_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+const char USAGE[] =
+    "usage:\n"
+    "  glowhost info [--plugin PATH]\n"
+    "  glowhost render [--plugin PATH] [--settings BLOCK] --out OUT\n"
+    "                  (--demo [--size WxH] [--seed N] | --frame FRAME --life LIFE --mtl MTL)\n"
+    "                  [--before PATH]\n"
+    "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n";
+
+namespace {
+
+[[noreturn]] void Usage(const std::string& message) {
+    throw HostError(EXIT_USAGE, message);
+}
+
+// Walks the arguments of one command, option by option.
+class Arguments {
+  public:
+    Arguments(const std::vector<std::string>& args, std::size_t first)
+        : args_(args), next_(first) {}
+
+    bool Done() const { return next_ >= args_.size(); }
+    const std::string& Take() { return args_[next_++]; }
+
+    // The value after option `name`; it must be there and not be another option.
+    std::string ValueOf(const std::string& name) {
+        if (Done() || args_[next_].rfind("--", 0) == 0) {
+            Usage("option " + name + " needs a value");
+        }
+        return Take();
+    }
+
+  private:
+    const std::vector<std::string>& args_;
+    std::size_t next_;
+};
+
+void SetOnce(std::optional<std::string>& slot, const std::string& name, std::string value) {
+    if (slot) {
+        Usage("option " + name + " is given twice");
+    }
+    slot = std::move(value);
+}
+
+void SetOnce(std::string& slot, const std::string& name, std::string value) {
+    if (!slot.empty()) {
+        Usage("option " + name + " is given twice");
+    }
+    if (value.empty()) {
+        Usage("option " + name + " needs a value");
+    }
+    slot = std::move(value);
+}
+
+long ParseWhole(const std::string& text, long low, long high, const std::string& what) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+        Usage(what + " must be a whole number from " + std::to_string(low) + " to " +
+              std::to_string(high) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+void ParseSize(const std::string& text, RenderCommand& render) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        Usage("--size must be WIDTHxHEIGHT, not '" + text + "'");
+    }
+    render.width = static_cast<int>(ParseWhole(text.substr(0, x), 1, 65535, "the --size width"));
+    render.height = static_cast<int>(ParseWhole(text.substr(x + 1), 1, 65535, "the --size height"));
+}
+
+InfoCommand ParseInfo(Arguments& arguments, const std::string& defaultPlugin) {
+    InfoCommand info;
+    while (!arguments.Done()) {
+        const std::string option = arguments.Take();
+        if (option == "--plugin") {
+            SetOnce(info.plugin, option, arguments.ValueOf(option));
+        } else {
+            Usage("unknown argument '" + option + "' for info");
+        }
+    }
+    if (info.plugin.empty()) {
+        info.plugin = defaultPlugin;
+    }
+    return info;
+}
+
+RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin) {
+    RenderCommand render;
+    std::optional<std::string> size;
+    std::optional<std::string> seed;
+    while (!arguments.Done()) {
+        const std::string option = arguments.Take();
+        if (option == "--plugin") {
+            SetOnce(render.plugin, option, arguments.ValueOf(option));
+        } else if (option == "--settings") {
+            SetOnce(render.settings, option, arguments.ValueOf(option));
+        } else if (option == "--out") {
+            SetOnce(render.out, option, arguments.ValueOf(option));
+        } else if (option == "--demo") {
+            render.demo = true;
+        } else if (option == "--size") {
+            SetOnce(size, option, arguments.ValueOf(option));
+        } else if (option == "--seed") {
+            SetOnce(seed, option, arguments.ValueOf(option));
+        } else if (option == "--frame") {
+            SetOnce(render.frame, option, arguments.ValueOf(option));
+        } else if (option == "--life") {
+            SetOnce(render.life, option, arguments.ValueOf(option));
+        } else if (option == "--mtl") {
+            SetOnce(render.mtl, option, arguments.ValueOf(option));
+        } else if (option == "--before") {
+            SetOnce(render.before, option, arguments.ValueOf(option));
+        } else {
+            Usage("unknown argument '" + option + "' for render");
+        }
+    }
+
+    if (render.out.empty()) {
+        Usage("render needs --out OUT");
+    }
+    if (!IsWritableImagePath(render.out)) {
+        Usage("--out must end in .tif, .tiff or .png, not '" + render.out + "'");
+    }
+    if (render.before && !IsWritableImagePath(*render.before)) {
+        Usage("--before must end in .tif, .tiff or .png, not '" + *render.before + "'");
+    }
+    const bool anyFile = !render.frame.empty() || !render.life.empty() || !render.mtl.empty();
+    if (render.demo && anyFile) {
+        Usage("render takes either --demo or --frame, --life and --mtl, not both");
+    }
+    if (!render.demo) {
+        if (render.frame.empty() || render.life.empty() || render.mtl.empty()) {
+            Usage("render needs --demo, or all of --frame, --life and --mtl");
+        }
+        if (size || seed) {
+            Usage("--size and --seed go with --demo");
+        }
+    }
+    if (size) {
+        ParseSize(*size, render);
+    }
+    if (seed) {
+        render.seed = static_cast<std::uint32_t>(ParseWhole(*seed, 0, 2147483647, "--seed"));
+    }
+    if (render.plugin.empty()) {
+        render.plugin = defaultPlugin;
+    }
+    return render;
+}
+
+SettingsCommand ParseSettings(Arguments& arguments, const std::string& defaultPlugin) {
+    SettingsCommand settings;
+    while (!arguments.Done()) {
+        const std::string argument = arguments.Take();
+        if (argument == "--plugin") {
+            SetOnce(settings.plugin, argument, arguments.ValueOf(argument));
+        } else if (argument == "--from") {
+            SetOnce(settings.from, argument, arguments.ValueOf(argument));
+        } else if (argument == "--out") {
+            SetOnce(settings.out, argument, arguments.ValueOf(argument));
+        } else if (argument.rfind("--", 0) != 0 && argument.find('=') != std::string::npos) {
+            settings.assignments.push_back(argument);
+        } else {
+            Usage("unknown argument '" + argument + "' for settings");
+        }
+    }
+    if (!settings.out && !settings.from) {
+        Usage("settings needs --out BLOCK, or --from BLOCK to print it");
+    }
+    if (!settings.out && !settings.assignments.empty()) {
+        Usage("settings needs --out BLOCK to write the changed fields");
+    }
+    if (settings.plugin.empty()) {
+        settings.plugin = defaultPlugin;
+    }
+    return settings;
+}
+
+} // namespace
+
+Command ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultPlugin) {
+    if (args.empty()) {
+        Usage("no command given");
+    }
+    const std::string& command = args[0];
+    Arguments arguments(args, 1);
+    if (command == "--help" || command == "-h" || command == "help") {
+        return HelpCommand{};
+    }
+    if (command == "info") {
+        return ParseInfo(arguments, defaultPlugin);
+    }
+    if (command == "render") {
+        return ParseRender(arguments, defaultPlugin);
+    }
+    if (command == "settings") {
+        return ParseSettings(arguments, defaultPlugin);
+    }
+    Usage("unknown command '" + command + "'");
+}

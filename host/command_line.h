@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// glowhost info [--plugin PATH]
+struct InfoCommand {
+    std::string plugin;
+};
+
+// glowhost render [--plugin PATH] [--settings BLOCK] --out OUT
+//   (--demo [--size WxH] [--seed N] | --frame FRAME --life LIFE --mtl MTL) [--before PATH]
+struct RenderCommand {
+    std::string plugin;
+    std::optional<std::string> settings;
+    std::string out;
+    bool demo = false;
+    int width = 1280;
+    int height = 720;
+    std::uint32_t seed = 1;
+    std::string frame;
+    std::string life;
+    std::string mtl;
+    std::optional<std::string> before;
+};
+
+// glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]
+struct SettingsCommand {
+    std::string plugin;
+    std::optional<std::string> from;
+    std::vector<std::string> assignments;
+    std::optional<std::string> out;
+};
+
+struct HelpCommand {};
+
+using Command = std::variant<HelpCommand, InfoCommand, RenderCommand, SettingsCommand>;
+
+// The command that the arguments (without the program name) ask for;
+// HostError (EXIT_USAGE) when they are wrong. `defaultPlugin` is used
+// without --plugin.
+Command ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultPlugin);
+
+// How to call glowhost.
+extern const char USAGE[];

@@ -1,0 +1,192 @@
+#include "host/commands.h"
+
+#include "core/glow_settings.h"
+#include "host/atomic_file.h"
+#include "host/demo_scene.h"
+#include "host/host_error.h"
+#include "host/image_io.h"
+#include "host/plugin_library.h"
+#include "host/progress_window.h"
+#include "host/renderer_effect.h"
+#include "host/settings_fields.h"
+
+#include <io.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void LoadSettingsBlock(ImageFilter& filter, const std::string& path) {
+    std::vector<std::uint8_t> block = ReadWholeFile(path);
+    const unsigned long size = filter.EvaluateConfigure();
+    if (block.size() != size) {
+        throw HostError(EXIT_BAD_INPUT,
+                        "'" + path + "' is not a settings block: " + std::to_string(block.size()) +
+                            " bytes, not " + std::to_string(size));
+    }
+    if (filter.LoadConfigure(block.data()) == 0) {
+        throw HostError(EXIT_BAD_INPUT, "the plug-in refused the settings block '" + path + "'");
+    }
+}
+
+RenderedScene ReadScene(const RenderCommand& command) {
+    RenderedScene scene;
+    scene.frame = ReadFrameImage(command.frame);
+    scene.life = ReadByteImage(command.life);
+    scene.materialEffects = ReadByteImage(command.mtl);
+    const auto sameSize = [&](const ByteImage& image) {
+        return image.width == scene.frame.width && image.height == scene.frame.height;
+    };
+    if (!sameSize(scene.life) || !sameSize(scene.materialEffects)) {
+        throw HostError(EXIT_BAD_INPUT, "frame, life and material-effects images differ in size: " +
+                                            std::to_string(scene.frame.width) + "x" +
+                                            std::to_string(scene.frame.height) + ", " +
+                                            std::to_string(scene.life.width) + "x" +
+                                            std::to_string(scene.life.height) + ", " +
+                                            std::to_string(scene.materialEffects.width) + "x" +
+                                            std::to_string(scene.materialEffects.height));
+    }
+    return scene;
+}
+
+// The host's bitmap of a frame, with its material-effects channel.
+void FillBitmap(Bitmap& bitmap, const RenderedScene& scene) {
+    const int width = scene.frame.width;
+    for (int y = 0; y < scene.frame.height; ++y) {
+        bitmap.PutPixels(0, y, width,
+                         scene.frame.pixels.data() + std::size_t(y) * std::size_t(width));
+    }
+    std::uint8_t* channel = bitmap.Storage()->AddChannel(CHANNEL_ID_MTL_EFFECTS, 0, 1);
+    std::copy(scene.materialEffects.bytes.begin(), scene.materialEffects.bytes.end(), channel);
+}
+
+FrameImage ReadBack(Bitmap& bitmap) {
+    FrameImage image;
+    image.width = bitmap.Width();
+    image.height = bitmap.Height();
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        bitmap.Storage()->ReadPixels(
+            0, y, image.width, image.pixels.data() + std::size_t(y) * std::size_t(image.width));
+    }
+    return image;
+}
+
+std::string Hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+const char* TextOr(const char* text, const char* fallback) {
+    return text != nullptr ? text : fallback;
+}
+
+// The settings block as the plug-in saves it, read as the known layout.
+GlowSettings SavedSettings(ImageFilter& filter) {
+    if (filter.EvaluateConfigure() != sizeof(GlowSettings)) {
+        throw HostError(EXIT_BAD_PLUGIN, "the plug-in's settings block is " +
+                                             std::to_string(filter.EvaluateConfigure()) +
+                                             " bytes, not " + std::to_string(sizeof(GlowSettings)));
+    }
+    GlowSettings settings{};
+    filter.SaveConfigure(&settings);
+    return settings;
+}
+
+} // namespace
+
+int RunInfo(const InfoCommand& command) {
+    const PluginLibrary library(command.plugin);
+    std::printf("LibDescription: %s\n", TextOr(library.Description(), "(none)"));
+    std::printf("LibVersion: %s\n", Hex(library.Version(), 8).c_str());
+    const int count = library.ClassCount();
+    std::printf("classes: %d\n", count);
+    for (int i = 0; i < count; ++i) {
+        ClassDesc* desc = library.Class(i);
+        if (desc == nullptr) {
+            std::printf("class %d: (none)\n", i);
+            continue;
+        }
+        const std::string name = TextOr(desc->ClassName(), "(none)"); // shared buffer: copy first
+        const std::string category = TextOr(desc->Category(), "(none)");
+        const ClassId id = desc->ClassID();
+        std::printf(
+            "class %d: name \"%s\", category \"%s\", super class %s, class id (%s, %s), %s\n", i,
+            name.c_str(), category.c_str(), Hex(desc->SuperClassID(), 4).c_str(),
+            Hex(id.partA, 8).c_str(), Hex(id.partB, 8).c_str(),
+            desc->IsPublic() != 0 ? "public" : "not public");
+    }
+    return EXIT_OK;
+}
+
+int RunRender(const RenderCommand& command) {
+    const PluginLibrary library(command.plugin);
+    FilterPtr filter = CreateFilter(library);
+    if (command.settings) {
+        LoadSettingsBlock(*filter, *command.settings);
+    }
+
+    RenderedScene scene = command.demo ? DrawDemoScene(command.width, command.height, command.seed)
+                                       : ReadScene(command);
+    Bitmap frame(static_cast<std::uint16_t>(scene.frame.width),
+                 static_cast<std::uint16_t>(scene.frame.height));
+    FillBitmap(frame, scene);
+
+    RendererEffect renderer(std::move(scene.life));
+    HostCore core;
+    core.AddEffect(renderer);
+    SetCoreInterface(&core);
+    filter->SetSource(&frame);
+    bool aborted = false;
+    {
+        ProgressWindow window(_isatty(_fileno(stderr)) != 0);
+        const InterruptGuard guard(window);
+        filter->Render(window.Handle());
+        aborted = window.Aborted();
+    }
+    filter->SetSource(nullptr);
+    SetCoreInterface(nullptr);
+    if (aborted) {
+        throw HostError(EXIT_ABORTED, "render aborted; nothing written");
+    }
+
+    WriteFrameImage(command.out, ReadBack(frame));
+    std::printf("%s\n", command.out.c_str());
+    if (command.before) {
+        WriteFrameImage(*command.before, scene.frame);
+        std::printf("%s\n", command.before->c_str());
+    }
+    return EXIT_OK;
+}
+
+int RunSettings(const SettingsCommand& command) {
+    const PluginLibrary library(command.plugin);
+    FilterPtr filter = CreateFilter(library);
+    if (command.from) {
+        LoadSettingsBlock(*filter, *command.from);
+    }
+    GlowSettings settings = SavedSettings(*filter);
+
+    if (!command.out) {
+        for (const std::string& line : FormatSettings(settings)) {
+            std::printf("%s\n", line.c_str());
+        }
+        return EXIT_OK;
+    }
+    for (const std::string& assignment : command.assignments) {
+        AssignSetting(settings, assignment);
+    }
+    if (filter->LoadConfigure(&settings) == 0) {
+        throw HostError(EXIT_BAD_INPUT,
+                        "the plug-in refused the changed settings (version must stay " +
+                            std::to_string(GLOW_SETTINGS_VERSION) + ")");
+    }
+    settings = SavedSettings(*filter);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
+    WriteWholeFile(*command.out, std::vector<std::uint8_t>(bytes, bytes + sizeof settings));
+    return EXIT_OK;
+}

@@ -1,0 +1,23 @@
+#include "host/renderer_effect.h"
+
+RendererEffect::RendererEffect(ByteImage life) : life_(std::move(life)) {
+    for (int y = 0; y < life_.height; ++y) {
+        rows_.push_back(life_.bytes.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(life_.width));
+    }
+}
+
+EffectInterface* RendererEffect::QueryInterface(std::uint32_t id) {
+    return id == LIFE_BUFFER_INTERFACE_ID ? static_cast<ILifeBuffer*>(this) : nullptr;
+}
+
+int RendererEffect::GetLifeRowsSize(int& width, int& height) {
+    width = life_.width;
+    height = life_.height;
+    return 1;
+}
+
+SceneEffect* HostCore::SceneEffectAt(int index) {
+    return index >= 0 && index < SceneEffectCount() ? effects_[static_cast<std::size_t>(index)]
+                                                    : nullptr;
+}

@@ -1,0 +1,99 @@
+#include "host/command_line.h"
+#include "host/host_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const std::string DEFAULT_PLUGIN = "C:\\host\\FlareVane.flt";
+
+Command Parse(const std::vector<std::string>& args) {
+    return ParseCommandLine(args, DEFAULT_PLUGIN);
+}
+
+TEST(CommandLine, RenderWithTheDemoTakesItsDefaults) {
+    const auto render = std::get<RenderCommand>(Parse({"render", "--demo", "--out", "a.png"}));
+    EXPECT_TRUE(render.demo);
+    EXPECT_EQ(render.width, 1280);
+    EXPECT_EQ(render.height, 720);
+    EXPECT_EQ(render.plugin, DEFAULT_PLUGIN);
+    EXPECT_FALSE(render.settings);
+    EXPECT_FALSE(render.before);
+}
+
+TEST(CommandLine, RenderTakesEveryOption) {
+    const auto render = std::get<RenderCommand>(
+        Parse({"render", "--plugin", "p.flt", "--settings", "s.bin", "--out", "o.TIFF", "--frame",
+               "f.tif", "--life", "l.png", "--mtl", "m.png", "--before", "b.png"}));
+    EXPECT_EQ(render.plugin, "p.flt");
+    EXPECT_EQ(*render.settings, "s.bin");
+    EXPECT_EQ(render.out, "o.TIFF");
+    EXPECT_EQ(render.frame, "f.tif");
+    EXPECT_EQ(render.life, "l.png");
+    EXPECT_EQ(render.mtl, "m.png");
+    EXPECT_EQ(*render.before, "b.png");
+
+    const auto demo = std::get<RenderCommand>(
+        Parse({"render", "--demo", "--size", "320x200", "--seed", "42", "--out", "o.tif"}));
+    EXPECT_EQ(demo.width, 320);
+    EXPECT_EQ(demo.height, 200);
+    EXPECT_EQ(demo.seed, 42u);
+}
+
+TEST(CommandLine, SettingsCollectsAssignments) {
+    const auto settings = std::get<SettingsCommand>(
+        Parse({"settings", "--from", "a.bin", "birthSize=3", "sizeCurve=0,1,1", "--out", "b.bin"}));
+    EXPECT_EQ(*settings.from, "a.bin");
+    EXPECT_EQ(*settings.out, "b.bin");
+    EXPECT_EQ(settings.assignments, (std::vector<std::string>{"birthSize=3", "sizeCurve=0,1,1"}));
+    EXPECT_TRUE(std::holds_alternative<InfoCommand>(Parse({"info"})));
+    EXPECT_TRUE(std::holds_alternative<HelpCommand>(Parse({"--help"})));
+}
+
+TEST(CommandLine, WrongArgumentsAreUsageErrors) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"paint"},
+        {"info", "--verbose"},
+        {"info", "--plugin"},
+        {"render", "--demo"},
+        {"render", "--demo", "--out", "a.bmp"},
+        {"render", "--demo", "--out", "a"},
+        {"render", "--demo", "--out", "a.png", "--before", "b.jpg"},
+        {"render", "--demo", "--out", "a.png", "--out", "b.png"},
+        {"render", "--out", "a.png"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--out", "a.png"},
+        {"render", "--demo", "--frame", "f.tif", "--out", "a.png"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--size", "9x9",
+         "--out", "a.png"},
+        {"render", "--demo", "--size", "0x10", "--out", "a.png"},
+        {"render", "--demo", "--size", "65536x10", "--out", "a.png"},
+        {"render", "--demo", "--size", "10", "--out", "a.png"},
+        {"render", "--demo", "--size", "10x", "--out", "a.png"},
+        {"render", "--demo", "--seed", "-1", "--out", "a.png"},
+        {"render", "--demo", "--seed", "one", "--out", "a.png"},
+        {"render", "--demo", "--out", "--before", "b.png"},
+        {"settings"},
+        {"settings", "birthSize=3"},
+        {"settings", "--from", "a.bin", "birthSize=3"},
+        {"settings", "--out", "a.bin", "birthSize"},
+    };
+    for (const auto& args : wrong) {
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + " ";
+        }
+        try {
+            Parse(args);
+            ADD_FAILURE() << "taken: " << shown;
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.Code(), EXIT_USAGE) << shown;
+        }
+    }
+}
+
+} // namespace
