@@ -9,7 +9,7 @@ JOBS          ?= $(shell nproc)
 # Debian packages the builds need.
 PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-            wine wine64
+            wine wine64 xvfb xauth
 
 .PHONY: all deps native windows test test-native test-windows bench demo format clean
 
@@ -38,8 +38,11 @@ windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
 test-native: native
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
 
+# Windows tests run on a virtual X display, since the dialogs are real windows.
+WINDOWS_CTEST := xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
+
 test-windows: windows
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
+	$(WINDOWS_CTEST)
 
 # Both suites run even when the first fails; either failing fails the target.
 test: native windows
@@ -47,7 +50,7 @@ test: native windows
 	echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer) =="; \
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure || status=1; \
 	echo "== Windows tests (under Wine) =="; \
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure || status=1; \
+	$(WINDOWS_CTEST) || status=1; \
 	exit $$status
 
 bench: deps $(BENCH_BUILD)/CMakeCache.txt
