@@ -18,3 +18,13 @@ function(flarevane_add_test_program name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
+
+# A test program whose tests open real windows: on Windows it runs in a Wine
+# virtual desktop.
+function(flarevane_add_window_test_program name)
+    add_executable(${name} ${ARGN})
+    flarevane_warnings(${name})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name}
+        COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-desktop-run gtest $<TARGET_FILE:${name}> --gtest_brief=1)
+endfunction()

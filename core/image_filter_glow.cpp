@@ -13,7 +13,7 @@ const char* ImageFilter_Glow::AuthorName() {
 }
 
 const char* ImageFilter_Glow::CopyrightMessage() {
-    return "Copyright (c) 2026 FlareVane Glow developers";
+    return "Copyright (c) 2026 FlareVane Glow";
 }
 
 unsigned int ImageFilter_Glow::Version() {

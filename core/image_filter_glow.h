@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/glow_settings.h"
+#include "sdk/host_window.h"
 #include "sdk/image_filter.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class ImageFilter_Glow : public ImageFilter {
     const char* CopyrightMessage() override;
     unsigned int Version() override;
     unsigned long Capability() override;
+    void ShowAbout(HWND parent) override;
+    int ShowControl(HWND parent) override;
     int Render(HWND window) override;
     unsigned long EvaluateConfigure() override;
     int LoadConfigure(void* block) override;
@@ -25,6 +28,16 @@ class ImageFilter_Glow : public ImageFilter {
     // Adds the glow of particle pixel (x, y) with life L to the frame.
     // `source` is the particle pixel's colour as its row was read.
     void SplatGlow(int x, int y, const BMM_Color_64& source, float life);
+
+    // The setup dialog's work: 1 for the messages it handles (initialization,
+    // commands, close, destroy), 0 for all others, which it leaves alone.
+    int HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // Copies the three curves into the dialogs' working table; returns 1.
+    int LoadEditCurves();
+    // Copies entry `index` of the working table into the same curve.
+    void StoreEditCurve(int index);
+    // Runs the curve editor on entry EditCurveIndex; returns when it closes.
+    void ShowCurveEditor(HWND parent);
 
     GlowSettings& Settings() { return settings_; }
     const GlowSettings& Settings() const { return settings_; }

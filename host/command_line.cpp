@@ -12,7 +12,9 @@ const char USAGE[] =
     "  glowhost render [--plugin PATH] [--settings BLOCK] --out OUT\n"
     "                  (--demo [--size WxH] [--seed N] | --frame FRAME --life LIFE --mtl MTL)\n"
     "                  [--before PATH]\n"
-    "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n";
+    "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n"
+    "  glowhost setup [--plugin PATH] --settings BLOCK\n"
+    "  glowhost about [--plugin PATH]\n";
 
 namespace {
 
@@ -79,20 +81,40 @@ void ParseSize(const std::string& text, RenderCommand& render) {
     render.height = static_cast<int>(ParseWhole(text.substr(x + 1), 1, 65535, "the --size height"));
 }
 
-InfoCommand ParseInfo(Arguments& arguments, const std::string& defaultPlugin) {
-    InfoCommand info;
+// Commands whose only option is --plugin: info and about.
+std::string ParsePluginOnly(Arguments& arguments, const std::string& command,
+                            const std::string& defaultPlugin) {
+    std::string plugin;
     while (!arguments.Done()) {
         const std::string option = arguments.Take();
         if (option == "--plugin") {
-            SetOnce(info.plugin, option, arguments.ValueOf(option));
+            SetOnce(plugin, option, arguments.ValueOf(option));
         } else {
-            Usage("unknown argument '" + option + "' for info");
+            Usage("unknown argument '" + option + "' for " + command);
         }
     }
-    if (info.plugin.empty()) {
-        info.plugin = defaultPlugin;
+    return plugin.empty() ? defaultPlugin : plugin;
+}
+
+SetupCommand ParseSetup(Arguments& arguments, const std::string& defaultPlugin) {
+    SetupCommand setup;
+    while (!arguments.Done()) {
+        const std::string option = arguments.Take();
+        if (option == "--plugin") {
+            SetOnce(setup.plugin, option, arguments.ValueOf(option));
+        } else if (option == "--settings") {
+            SetOnce(setup.settings, option, arguments.ValueOf(option));
+        } else {
+            Usage("unknown argument '" + option + "' for setup");
+        }
     }
-    return info;
+    if (setup.settings.empty()) {
+        Usage("setup needs --settings BLOCK");
+    }
+    if (setup.plugin.empty()) {
+        setup.plugin = defaultPlugin;
+    }
+    return setup;
 }
 
 RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin) {
@@ -199,7 +221,13 @@ Command ParseCommandLine(const std::vector<std::string>& args, const std::string
         return HelpCommand{};
     }
     if (command == "info") {
-        return ParseInfo(arguments, defaultPlugin);
+        return InfoCommand{ParsePluginOnly(arguments, command, defaultPlugin)};
+    }
+    if (command == "about") {
+        return AboutCommand{ParsePluginOnly(arguments, command, defaultPlugin)};
+    }
+    if (command == "setup") {
+        return ParseSetup(arguments, defaultPlugin);
     }
     if (command == "render") {
         return ParseRender(arguments, defaultPlugin);

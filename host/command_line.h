@@ -35,9 +35,21 @@ struct SettingsCommand {
     std::optional<std::string> out;
 };
 
+// glowhost setup [--plugin PATH] --settings BLOCK
+struct SetupCommand {
+    std::string plugin;
+    std::string settings;
+};
+
+// glowhost about [--plugin PATH]
+struct AboutCommand {
+    std::string plugin;
+};
+
 struct HelpCommand {};
 
-using Command = std::variant<HelpCommand, InfoCommand, RenderCommand, SettingsCommand>;
+using Command = std::variant<HelpCommand, InfoCommand, RenderCommand, SettingsCommand, SetupCommand,
+                             AboutCommand>;
 
 // The command that the arguments (without the program name) ask for;
 // HostError (EXIT_USAGE) when they are wrong. `defaultPlugin` is used

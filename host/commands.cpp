@@ -3,6 +3,7 @@
 #include "core/glow_settings.h"
 #include "host/atomic_file.h"
 #include "host/demo_scene.h"
+#include "host/dialog_host_window.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
@@ -188,5 +189,32 @@ int RunSettings(const SettingsCommand& command) {
     settings = SavedSettings(*filter);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
     WriteWholeFile(*command.out, std::vector<std::uint8_t>(bytes, bytes + sizeof settings));
+    return EXIT_OK;
+}
+
+int RunSetup(const SetupCommand& command) {
+    const PluginLibrary library(command.plugin);
+    FilterPtr filter = CreateFilter(library);
+    const bool exists = GetFileAttributesA(command.settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (exists) {
+        LoadSettingsBlock(*filter, command.settings);
+    }
+    const DialogHostWindow window("glowhost setup");
+    if (filter->ShowControl(window.Handle()) == 0) {
+        std::printf("cancelled; %s left as it was\n", command.settings.c_str());
+        return EXIT_OK;
+    }
+    std::vector<std::uint8_t> block(filter->EvaluateConfigure());
+    filter->SaveConfigure(block.data());
+    WriteWholeFile(command.settings, block);
+    std::printf("%s\n", command.settings.c_str());
+    return EXIT_OK;
+}
+
+int RunAbout(const AboutCommand& command) {
+    const PluginLibrary library(command.plugin);
+    FilterPtr filter = CreateFilter(library);
+    const DialogHostWindow window("glowhost about");
+    filter->ShowAbout(window.Handle());
     return EXIT_OK;
 }

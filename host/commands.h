@@ -6,3 +6,5 @@
 int RunInfo(const InfoCommand& command);
 int RunRender(const RenderCommand& command);
 int RunSettings(const SettingsCommand& command);
+int RunSetup(const SetupCommand& command);
+int RunAbout(const AboutCommand& command);

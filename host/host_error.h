@@ -10,6 +10,7 @@ enum ExitCode : int {
     EXIT_USAGE = 2,      // wrong command, option or value
     EXIT_BAD_INPUT = 3,  // unreadable or mismatched file, refused settings block, unwritable output
     EXIT_BAD_PLUGIN = 4, // plug-in that does not load or lacks an export
+    EXIT_NO_DISPLAY = 5, // a dialog was asked for, but there is no display to show it on
     EXIT_ABORTED = 130,  // the user interrupted the render
 };
 

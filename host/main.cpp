@@ -26,8 +26,12 @@ int Run(const Command& command) {
                 return RunInfo(chosen);
             } else if constexpr (std::is_same_v<Chosen, RenderCommand>) {
                 return RunRender(chosen);
-            } else {
+            } else if constexpr (std::is_same_v<Chosen, SettingsCommand>) {
                 return RunSettings(chosen);
+            } else if constexpr (std::is_same_v<Chosen, SetupCommand>) {
+                return RunSetup(chosen);
+            } else {
+                return RunAbout(chosen);
             }
         },
         command);

@@ -15,6 +15,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+// After windows.h, which it builds on.
 #include <commctrl.h>
 
 // Window class names for dialog templates.
@@ -30,6 +32,8 @@ HOSTSDK_API void InitCustomControls(HINSTANCE instance);
 // Sent to a spinner's parent while its value changes (dragging, arrow clicks,
 // a value typed into its linked edit): wParam = MAKEWPARAM(spinner id, 1 while
 // the mouse button is still down, else 0), lParam = the spinner's window.
+// After an arrow click or a drag that changed the value, one more is sent with
+// 0 when the mouse button is released.
 constexpr UINT CC_SPINNER_CHANGE = WM_USER + 600;
 
 // Notification code of WM_COMMAND sent by a custom button when the user has
@@ -42,7 +46,7 @@ constexpr int EDITTYPE_INT = 0;
 constexpr int EDITTYPE_FLOAT = 1;
 
 class ISpinnerControl {
-public:
+  public:
     // Shows the value in `edit` and takes values typed there.
     virtual void LinkToEdit(HWND edit, int editType) = 0;
     // Limits; a non-zero `limitCurrent` also clamps the current value now.
@@ -51,14 +55,16 @@ public:
     // The step of one arrow click or one pixel of dragging (float spinners;
     // integer spinners step by 1).
     virtual void SetScale(float scale) = 0;
-    // Sets the value, clamped to the limits; a non-zero `notify` also sends
+    // Sets the value as given (rounded for integer spinners). The limits bound
+    // what the user enters, so a stored value outside them is shown and kept
+    // until the user changes it. A non-zero `notify` also sends
     // CC_SPINNER_CHANGE.
     virtual void SetValue(int value, int notify) = 0;
     virtual void SetValue(float value, int notify) = 0;
     virtual int GetIntValue() = 0;
     virtual float GetFloatValue() = 0;
 
-protected:
+  protected:
     ~ISpinnerControl() = default;
 };
 
@@ -77,8 +83,14 @@ struct FlyOffEntry {
     HICON pressedIcon;
 };
 
+// Sent to a custom button's open fly-off popup (see GetFlyOffPopup): picks
+// entry wParam exactly as a click on it does: the popup closes, the entry
+// becomes the button's current one, and the button's parent gets
+// CBN_FLYOFF_PICKED. Returns non-zero when wParam names an entry.
+constexpr UINT CC_FLYOFF_PICK = WM_USER + 601;
+
 class ICustButton {
-public:
+  public:
     virtual void SetType(int type) = 0;
     // Faces from `images` (not owned): normal, pressed, disabled, disabled
     // pressed, each `width` x `height` pixels.
@@ -97,16 +109,16 @@ public:
     virtual void Disable() = 0;
     virtual HIMAGELIST GetImages() = 0;
 
-protected:
+  protected:
     ~ICustButton() = default;
 };
 
 class IColorSwatch {
-public:
+  public:
     virtual COLORREF GetColor() = 0;
     virtual void SetColor(COLORREF color) = 0;
 
-protected:
+  protected:
     ~IColorSwatch() = default;
 };
 
@@ -115,6 +127,10 @@ HOSTSDK_API ISpinnerControl* GetISpinner(HWND control);
 HOSTSDK_API void ReleaseISpinner(ISpinnerControl* spinner);
 HOSTSDK_API ICustButton* GetICustButton(HWND control);
 HOSTSDK_API void ReleaseICustButton(ICustButton* button);
+// The fly-off popup that a custom button has open, or null: a top-level window
+// that closes on a pick, on Escape, on a click outside it, or when another
+// window takes the mouse capture.
+HOSTSDK_API HWND GetFlyOffPopup(HWND button);
 // Also sets the swatch's colour, and the title of its colour picker.
 HOSTSDK_API IColorSwatch* GetIColorSwatch(HWND control, COLORREF color, const char* title);
 HOSTSDK_API void ReleaseIColorSwatch(IColorSwatch* swatch);
@@ -124,10 +140,10 @@ HOSTSDK_API int OutstandingControlInterfaces();
 
 // The host's interface colours by number.
 class IColorManager {
-public:
+  public:
     virtual COLORREF GetColor(int id) = 0;
 
-protected:
+  protected:
     ~IColorManager() = default;
 };
 constexpr int COLOR_CHECK_HIGHLIGHT = 38; // checked custom buttons
