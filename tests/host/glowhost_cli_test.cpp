@@ -136,6 +136,47 @@ TEST_F(CliTest, DemoWritesTheGlowedAndTheOriginalFrame) {
     EXPECT_NE(ReadFrameImage(Path("demo.png")).pixels, ReadFrameImage(Path("before.tif")).pixels);
 }
 
+// Waits for another process's dialog with this caption; null after a while.
+HWND AwaitDialog(const char* caption) {
+    for (int tries = 0; tries < 400; ++tries) {
+        HWND dialog = FindWindowA("#32770", caption);
+        if (dialog != nullptr && IsWindowVisible(dialog)) {
+            return dialog;
+        }
+        Sleep(25);
+    }
+    return nullptr;
+}
+
+void ClickInDialog(const char* caption, int id) {
+    HWND dialog = AwaitDialog(caption);
+    ASSERT_NE(dialog, nullptr) << caption;
+    PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+TEST_F(CliTest, SetupWritesTheBlockWhenAcceptedAndNothingWhenCancelled) {
+    ProcessResult result = RunGlowhostWhile({"setup", "--settings", Path("setup.bin")},
+                                            [] { ClickInDialog("FlareVane Glow", IDCANCEL); });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("cancelled"), std::string::npos) << result.out;
+    EXPECT_FALSE(FileExists(Path("setup.bin")));
+
+    result = RunGlowhostWhile({"setup", "--settings", Path("setup.bin")},
+                              [] { ClickInDialog("FlareVane Glow", IDOK); });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    result = RunGlowhost({"settings", "--from", Path("setup.bin")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Accepting the defaults stores the death colour as the swatch gives it back.
+    EXPECT_NE(result.out.find("\ndeathColor=255,255,255,0\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\neffectChannel=0\n"), std::string::npos) << result.out;
+}
+
+TEST_F(CliTest, AboutShowsTheAboutBoxUntilClosed) {
+    const ProcessResult result = RunGlowhostWhile(
+        {"about"}, [] { ClickInDialog("About Glow Image Filter", IDOK); });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 struct FailureCase {
     const char* name;
     int exitCode;

@@ -89,6 +89,11 @@ HANDLE InheritableFile(const std::string& path) {
 } // namespace
 
 ProcessResult RunGlowhost(const std::vector<std::string>& args) {
+    return RunGlowhostWhile(args, [] {});
+}
+
+ProcessResult RunGlowhostWhile(const std::vector<std::string>& args,
+                               const std::function<void()>& meanwhile) {
     ScratchFolder streams;
     const std::string outPath = streams.Path("out.txt");
     const std::string errPath = streams.Path("err.txt");
@@ -111,7 +116,11 @@ ProcessResult RunGlowhost(const std::vector<std::string>& args) {
                                         nullptr, nullptr, &startup, &process);
     DWORD exitCode = 9999;
     if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        meanwhile();
+        if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 9998);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
         GetExitCodeProcess(process.hProcess, &exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -2,6 +2,7 @@
 
 #include "host/images.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct ProcessResult {
 
 // Runs glowhost.exe from beside the test program with `args`.
 ProcessResult RunGlowhost(const std::vector<std::string>& args);
+
+// The same, calling `meanwhile` once the process has started (to work its
+// windows, say) and then waiting for it to end.
+ProcessResult RunGlowhostWhile(const std::vector<std::string>& args,
+                               const std::function<void()>& meanwhile);
 
 // A frame image with distinct values in every channel of every pixel.
 FrameImage PatternFrame(int width, int height);
