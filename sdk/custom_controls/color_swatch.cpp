@@ -108,21 +108,11 @@ void ColorSwatch::Pick() {
 }
 
 LRESULT ColorSwatch::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window_, &paint);
-        if (dc != nullptr) {
-            Paint(dc);
-        }
-        EndPaint(window_, &paint);
-        return 0;
+    if (const auto painted =
+            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+        return *painted;
     }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    switch (message) {
     case WM_LBUTTONDOWN:
         if (IsWindowEnabled(window_) != 0) {
             SetCapture(window_);

@@ -7,6 +7,7 @@
 #include "sdk/custom_controls.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace hostsdk::controls {
 
@@ -67,6 +68,55 @@ template <typename Body> LRESULT Guarded(LRESULT fallback, Body&& body) noexcept
         return body();
     } catch (...) {
         return fallback;
+    }
+}
+
+// The window procedure of a control whose state, a `Control` made from the
+// window, lives from WM_NCCREATE to WM_NCDESTROY and handles every message
+// in between through Control::Handle.
+template <typename Control>
+LRESULT CALLBACK OwnedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        return Guarded(FALSE, [&]() -> LRESULT {
+            SetStateOf(window, new Control(window));
+            return DefWindowProcA(window, message, wParam, lParam);
+        });
+    }
+    auto* control = StateOf<Control>(window);
+    if (message == WM_NCDESTROY) {
+        SetStateOf(window, nullptr);
+        delete control;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (control == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return Guarded(0, [&] { return control->Handle(message, wParam, lParam); });
+}
+
+// The painting messages, answered alike by every control: WM_PAINT and
+// WM_PRINTCLIENT paint through `paint(dc)`, and the background is never
+// erased, since painting covers the whole client area. Empty for any other
+// message.
+template <typename Paint>
+std::optional<LRESULT> PaintMessage(HWND window, UINT message, WPARAM wParam, Paint&& paint) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT painting{};
+        const HDC dc = BeginPaint(window, &painting);
+        if (dc != nullptr) {
+            paint(dc);
+        }
+        EndPaint(window, &painting);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -11,36 +11,14 @@
 
 namespace hostsdk::controls {
 
-namespace {
-
-LRESULT CALLBACK CustButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        return Guarded(FALSE, [&]() -> LRESULT {
-            SetStateOf(window, new CustButton(window));
-            return DefWindowProcA(window, message, wParam, lParam);
-        });
-    }
-    auto* button = StateOf<CustButton>(window);
-    if (message == WM_NCDESTROY) {
-        SetStateOf(window, nullptr);
-        delete button;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (button == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return Guarded(0, [&] { return button->Handle(message, wParam, lParam); });
-}
-
-} // namespace
-
 bool RegisterCustButtonClass() {
-    return RegisterControlClass(CUSTBUTTON_CLASS_NAME, CustButtonProc, CS_HREDRAW | CS_VREDRAW,
-                                IDC_ARROW);
+    return RegisterControlClass(CUSTBUTTON_CLASS_NAME, OwnedControlProc<CustButton>,
+                                CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 }
 
 CustButton* CustButtonOf(HWND window) {
-    return IsWindowOfClass(window, CustButtonProc) ? StateOf<CustButton>(window) : nullptr;
+    return IsWindowOfClass(window, OwnedControlProc<CustButton>) ? StateOf<CustButton>(window)
+                                                                 : nullptr;
 }
 
 CustButton::CustButton(HWND window)
@@ -164,21 +142,11 @@ void CustButton::CancelPress() {
 }
 
 LRESULT CustButton::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window_, &paint);
-        if (dc != nullptr) {
-            Paint(dc);
-        }
-        EndPaint(window_, &paint);
-        return 0;
+    if (const auto painted =
+            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+        return *painted;
     }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (IsWindowEnabled(window_) == 0) {

@@ -172,21 +172,10 @@ void FlyOffPopup::Pick(int index) {
 }
 
 LRESULT FlyOffPopup::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window, &paint);
-        if (dc != nullptr) {
-            Paint(dc);
-        }
-        EndPaint(window, &paint);
-        return 0;
+    if (const auto painted = PaintMessage(window, message, wParam, [this](HDC dc) { Paint(dc); })) {
+        return *painted;
     }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    switch (message) {
     case WM_MOUSEMOVE:
         Hover(CellAt(MousePoint(lParam)));
         return 0;

@@ -17,30 +17,11 @@ constexpr UINT NEXT_REPEAT_MS = 50;
 // Pixels the mouse must move with the button held before dragging begins.
 constexpr int DRAG_START = 3;
 
-LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        return Guarded(FALSE, [&]() -> LRESULT {
-            SetStateOf(window, new Spinner(window));
-            return DefWindowProcA(window, message, wParam, lParam);
-        });
-    }
-    auto* spinner = StateOf<Spinner>(window);
-    if (message == WM_NCDESTROY) {
-        SetStateOf(window, nullptr);
-        delete spinner;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (spinner == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return Guarded(0, [&] { return spinner->Handle(message, wParam, lParam); });
-}
-
 } // namespace
 
 bool RegisterSpinnerClass() {
-    return RegisterControlClass(SPINNER_CLASS_NAME, SpinnerProc, CS_HREDRAW | CS_VREDRAW,
-                                IDC_ARROW);
+    return RegisterControlClass(SPINNER_CLASS_NAME, OwnedControlProc<Spinner>,
+                                CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 }
 
 Spinner::~Spinner() {
@@ -221,21 +202,11 @@ void Spinner::EndPress() {
 }
 
 LRESULT Spinner::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window_, &paint);
-        if (dc != nullptr) {
-            Paint(dc);
-        }
-        EndPaint(window_, &paint);
-        return 0;
+    if (const auto painted =
+            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+        return *painted;
     }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    switch (message) {
     case WM_LBUTTONDOWN:
         if (IsWindowEnabled(window_) != 0) {
             Press(MousePoint(lParam));
@@ -283,7 +254,7 @@ LRESULT Spinner::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 ISpinnerControl* GetISpinner(HWND control) {
     using namespace hostsdk::controls;
-    if (!IsWindowOfClass(control, SpinnerProc)) {
+    if (!IsWindowOfClass(control, OwnedControlProc<Spinner>)) {
         return nullptr;
     }
     auto* spinner = StateOf<Spinner>(control);
