@@ -12,6 +12,10 @@ constexpr int CURVE_TYPE_IMAGE_WIDTH = 36;
 constexpr int CURVE_TYPE_IMAGE_HEIGHT = 34;
 constexpr int FLY_OFF_DIRECTION = 6;
 
+// The fly-off button's images, made at initialization and destroyed with the
+// editor. Module-wide, like the working curve table: one editor at a time.
+HIMAGELIST CurveTypeImages = nullptr;
+
 // One fly-off entry per curve type: entry i shows image i in every state.
 constexpr FlyOffEntry CURVE_TYPE_ENTRIES[] = {
     {0, 0, 0, 0, nullptr, nullptr},
@@ -55,14 +59,14 @@ int InitCurveEditor(HWND dialog, LPARAM filter) {
     const std::int32_t type = GetEditCurveType(index);
     if (button != nullptr) {
         button->SetFlyOff(3, CURVE_TYPE_ENTRIES, 0, type, FLY_OFF_DIRECTION, 1);
-        HIMAGELIST images =
+        CurveTypeImages =
             ImageList_Create(CURVE_TYPE_IMAGE_WIDTH, CURVE_TYPE_IMAGE_HEIGHT, ILC_MASK, 3, 0);
         HBITMAP image = LoadBitmapA(LibInstance, MAKEINTRESOURCEA(IDB_CURVE_TYPES));
         HBITMAP mask = LoadBitmapA(LibInstance, MAKEINTRESOURCEA(IDB_CURVE_TYPES_MASK));
-        ImageList_Add(images, image, mask);
+        ImageList_Add(CurveTypeImages, image, mask);
         DeleteObject(image);
         DeleteObject(mask);
-        button->SetImages(images, type, type, type, type, CURVE_TYPE_IMAGE_WIDTH,
+        button->SetImages(CurveTypeImages, type, type, type, type, CURVE_TYPE_IMAGE_WIDTH,
                           CURVE_TYPE_IMAGE_HEIGHT);
         ReleaseICustButton(button);
     }
@@ -73,9 +77,10 @@ int InitCurveEditor(HWND dialog, LPARAM filter) {
     return 1;
 }
 
+// A clip whose spinner the host cannot supply keeps its value.
 void TakeClips(HWND dialog, int index) {
-    SetEditCurveHigh(index, GetSpinnerFloat(dialog, IDC_HIGH_CLIP_SPIN));
-    SetEditCurveLow(index, GetSpinnerFloat(dialog, IDC_LOW_CLIP_SPIN));
+    SetEditCurveHigh(index, GetSpinnerFloat(dialog, IDC_HIGH_CLIP_SPIN, GetEditCurveHigh(index)));
+    SetEditCurveLow(index, GetSpinnerFloat(dialog, IDC_LOW_CLIP_SPIN, GetEditCurveLow(index)));
 }
 
 int CommitCurve(HWND dialog) {
@@ -101,11 +106,10 @@ int OnCurveCommand(HWND dialog, WPARAM wParam) {
     return 1; // every other command, Escape's IDCANCEL included, changes nothing
 }
 
-int DestroyCurveEditor(HWND dialog) {
-    ICustButton* button = GetICustButton(GetDlgItem(dialog, IDC_CURVE_TYPE));
-    if (button != nullptr) {
-        ImageList_Destroy(button->GetImages());
-        ReleaseICustButton(button);
+int DestroyCurveEditor() {
+    if (CurveTypeImages != nullptr) {
+        ImageList_Destroy(CurveTypeImages);
+        CurveTypeImages = nullptr;
     }
     return 1;
 }
@@ -131,16 +135,16 @@ INT_PTR CALLBACK CurveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         return CommitCurve(dialog);
     case WM_DESTROY:
-        return DestroyCurveEditor(dialog);
+        return DestroyCurveEditor();
     default:
         return 0;
     }
 }
 
-float GetSpinnerFloat(HWND dialog, int spinnerId) {
+float GetSpinnerFloat(HWND dialog, int spinnerId, float missing) {
     ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, spinnerId));
     if (spinner == nullptr) {
-        return 0.0f;
+        return missing;
     }
     const float value = spinner->GetFloatValue();
     ReleaseISpinner(spinner);

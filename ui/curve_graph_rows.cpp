@@ -13,8 +13,8 @@ CurveGraphRows ComputeCurveGraphRows(int width, int height, std::int32_t type, f
         const float x = glow::RoundToFloat32(static_cast<double>(column) / width);
         const double y = EvalCurve(type, x, low, high);
         int row = glow::TruncateToInt32(height - height * y);
-        // Factor 1 lies on row 2 and factor 0 on row h − 3; the lower clamp
-        // is applied last, so it wins when the graph is very short.
+        // Factor 1 lies on row 2 and factor 0 on row h − 3; the clamp to
+        // h − 3 comes last, so it wins when the graph is very short.
         if (row <= 2) {
             row = 2;
         }

@@ -82,7 +82,7 @@ TEST(CurveGraphRows, OnePixelWideDrawsOnlyTheStart) {
     EXPECT_EQ(rows.start, (GraphPoint{0, H - 5}));
 }
 
-TEST(CurveGraphRows, TooShortForBothClampsTheLowerOneWins) {
+TEST(CurveGraphRows, TooShortForBothClampsTheLastOneWins) {
     const CurveGraphRows rows = ComputeCurveGraphRows(20, 4, CURVE_EASE_IN, 0.0f, 1.0f);
     for (const GraphPoint& point : rows.points) {
         EXPECT_EQ(point.y, 1) << point.x;

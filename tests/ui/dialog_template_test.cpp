@@ -247,6 +247,7 @@ TEST(DialogTemplates, CurveEditor) {
     EXPECT_EQ(dialog.w, 127);
     EXPECT_EQ(dialog.h, 159);
     EXPECT_EQ(dialog.caption, "Interpolation Curve");
+    EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, "MS Sans Serif");
     ExpectControls(dialog, {
                                {1, "Button", "OK", 76, 138, 44, 13, BS_PUSHBUTTON, VIS | TAB,
@@ -269,14 +270,15 @@ TEST(DialogTemplates, AboutBox) {
     EXPECT_EQ(dialog.w, 189);
     EXPECT_EQ(dialog.h, 84);
     EXPECT_EQ(dialog.caption, "About Glow Image Filter");
+    EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, "MS Sans Serif");
     ASSERT_EQ(dialog.controls.size(), 4u);
     ExpectControls(
         dialog,
         {
             {1, "Button", "OK", 129, 64, 50, 14, BS_DEFPUSHBUTTON, VIS | TAB, 0},
-            {-1, "Static", "FlareVane Glow Image Filter", 30, 25, 128, 9, SS_LEFT, VIS | GRP, 0},
-            {-1, "Static", dialog.controls[2].text.c_str(), 53, 42, 118, 9, SS_RIGHT, VIS | GRP, 0},
+            {-1, "Static", "FlareVane Glow Image Filter", 30, 25, 128, 9, SS_LEFT, VIS, 0},
+            {-1, "Static", dialog.controls[2].text.c_str(), 53, 42, 118, 9, SS_RIGHT, VIS, 0},
             {-1, "Button", "", 9, 10, 170, 46, BS_GROUPBOX, VIS, 0},
         });
     EXPECT_NE(dialog.controls[2].text.find("Copyright"), std::string::npos);

@@ -223,6 +223,20 @@ TEST_F(DialogTest, ColourSourceButtonsEnableAndDisableTheColourControlsAtOnce) {
     })});
 }
 
+TEST_F(DialogTest, AnUnknownColourSourceChecksNeitherButtonAndAcceptsAsUser) {
+    filter_.Settings().colorSource = 0;
+    EXPECT_EQ(RunSetup({OnDialog(SETUP,
+                                 [](HWND d) {
+                                     EXPECT_EQ(IsDlgButtonChecked(d, IDC_COLOR_MATERIAL), 0u);
+                                     EXPECT_EQ(IsDlgButtonChecked(d, IDC_COLOR_USER), 0u);
+                                     EXPECT_FALSE(Enabled(d, IDC_BIRTH_COLOR));
+                                     EXPECT_FALSE(Enabled(d, IDC_COLOR_CURVE));
+                                     PostClick(d, IDOK);
+                                 })}),
+              1);
+    EXPECT_EQ(filter_.Settings().colorSource, COLOR_SOURCE_USER);
+}
+
 TEST_F(DialogTest, OptionFlagsComeBackAsStored) {
     filter_.Settings().updateZBuffer = 1;
     filter_.Settings().idToGBuffer = 0;
@@ -251,12 +265,17 @@ TEST_F(DialogTest, ACurveEditedThenSetupCancelledStaysEdited) {
 }
 
 TEST_F(DialogTest, CurveEditorFollowsEveryChangeAndCommitsOnlyOnOk) {
+    filter_.Settings().strengthCurve.type = CURVE_EASE_OUT;
     const GlowSettings before = filter_.Settings();
     RunSetup({
         OnDialog(SETUP, [](HWND d) { PostClick(d, IDC_STRENGTH_CURVE); }),
         OnDialog(EDITOR,
                  [&](HWND e) {
                      EXPECT_EQ(EditCurveIndex, CURVE_STRENGTH);
+                     ICustButton* type = GetICustButton(GetDlgItem(e, IDC_CURVE_TYPE));
+                     EXPECT_EQ(type->GetCurrentFlyOff(), CURVE_EASE_OUT)
+                         << "starts at the stored type";
+                     ReleaseICustButton(type);
                      SetSpinner(e, IDC_LOW_CLIP_SPIN, 0.3f);
                      EXPECT_EQ(GetEditCurveLow(CURVE_STRENGTH), 0.3f);
                      SetSpinner(e, IDC_HIGH_CLIP_SPIN, 0.6f);
