@@ -2,10 +2,7 @@
 
 #include "host/host_error.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 
 #include <cstdio>
 #include <memory>

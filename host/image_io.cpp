@@ -3,14 +3,10 @@
 #include "host/atomic_file.h"
 #include "host/host_error.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "sdk/win32.h"
+
+// After windows.h, which it builds on.
 #include <wincodec.h>
-#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -8,13 +8,7 @@
 
 #include "sdk/sdk_api.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 
 // After windows.h, which it builds on.
 #include <commctrl.h>

@@ -6,13 +6,7 @@
 // and its tests keep the same calls.
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 #else
 #include <cstdint>
 

@@ -2,13 +2,7 @@
 
 // The system colour picker, titled and centred over its owner.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 
 #include <optional>
 #include <string>

@@ -3,13 +3,7 @@
 // Small owners of GDI state for painting code: every object created or
 // selected is given back when the owner goes out of scope.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 
 namespace hostsdk::controls {
 

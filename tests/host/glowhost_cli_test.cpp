@@ -172,8 +172,8 @@ TEST_F(CliTest, SetupWritesTheBlockWhenAcceptedAndNothingWhenCancelled) {
 }
 
 TEST_F(CliTest, AboutShowsTheAboutBoxUntilClosed) {
-    const ProcessResult result = RunGlowhostWhile(
-        {"about"}, [] { ClickInDialog("About Glow Image Filter", IDOK); });
+    const ProcessResult result =
+        RunGlowhostWhile({"about"}, [] { ClickInDialog("About Glow Image Filter", IDOK); });
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 

@@ -2,11 +2,10 @@
 
 #include "host/image_io.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+#include "sdk/win32.h"
+
+// After windows.h, which it builds on.
 #include <wincodec.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

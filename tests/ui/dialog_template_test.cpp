@@ -3,10 +3,7 @@
 
 #include "ui/resource_ids.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "sdk/win32.h"
 
 #include <gtest/gtest.h>
 
