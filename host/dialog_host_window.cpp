@@ -33,7 +33,7 @@ DialogHostWindow::DialogHostWindow(const std::string& title) {
         CreateWindowA(WINDOW_CLASS, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
                       CW_USEDEFAULT, 640, 480, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (window_ == nullptr) {
-        throw HostError(EXIT_NO_DISPLAY, "cannot open a window for the dialog (is DISPLAY set?)");
+        throw HostError(EXIT_NO_DISPLAY, "no display to open the dialog on (is DISPLAY set?)");
     }
 }
 
