@@ -50,7 +50,7 @@ class ColorSwatch final : public IColorSwatch {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
-    void Paint(HDC dc) const;
+    void Paint(HDC paint, const RECT& client) const;
     void Pick();
 
     HWND window_;
@@ -60,14 +60,7 @@ class ColorSwatch final : public IColorSwatch {
     bool destroyed_ = false;
 };
 
-void ColorSwatch::Paint(HDC dc) const {
-    RECT client{};
-    GetClientRect(window_, &client);
-    if (client.right <= client.left || client.bottom <= client.top) {
-        return;
-    }
-    const BufferedCanvas canvas(dc, client);
-    const HDC paint = canvas.Dc();
+void ColorSwatch::Paint(HDC paint, const RECT& client) const {
     RECT inside = client;
     FillSolid(paint, client, GetSysColor(COLOR_BTNFACE));
     DrawEdge(paint, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
@@ -108,8 +101,8 @@ void ColorSwatch::Pick() {
 }
 
 LRESULT ColorSwatch::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto painted =
-            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+    if (const auto painted = PaintMessage(
+            window_, message, wParam, [this](HDC dc, const RECT& client) { Paint(dc, client); })) {
         return *painted;
     }
     switch (message) {

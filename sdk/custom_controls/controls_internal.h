@@ -94,30 +94,4 @@ LRESULT CALLBACK OwnedControlProc(HWND window, UINT message, WPARAM wParam, LPAR
     return Guarded(0, [&] { return control->Handle(message, wParam, lParam); });
 }
 
-// The painting messages, answered alike by every control: WM_PAINT and
-// WM_PRINTCLIENT paint through `paint(dc)`, and the background is never
-// erased, since painting covers the whole client area. Empty for any other
-// message.
-template <typename Paint>
-std::optional<LRESULT> PaintMessage(HWND window, UINT message, WPARAM wParam, Paint&& paint) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT painting{};
-        const HDC dc = BeginPaint(window, &painting);
-        if (dc != nullptr) {
-            paint(dc);
-        }
-        EndPaint(window, &painting);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace hostsdk::controls

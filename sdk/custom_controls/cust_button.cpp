@@ -4,6 +4,7 @@
 // WM_COMMAND CBN_FLYOFF_PICKED.
 
 #include "sdk/custom_controls/cust_button.h"
+#include "sdk/custom_controls/gdi_helpers.h"
 
 #include "sdk/custom_controls/fly_off.h"
 
@@ -142,8 +143,8 @@ void CustButton::CancelPress() {
 }
 
 LRESULT CustButton::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto painted =
-            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+    if (const auto painted = PaintMessage(
+            window_, message, wParam, [this](HDC dc, const RECT& client) { Paint(dc, client); })) {
         return *painted;
     }
     switch (message) {

@@ -54,7 +54,7 @@ class CustButton final : public ICustButton {
     void OpenFlyOff();
     void CloseFlyOff();
     void CancelPress();
-    void Paint(HDC dc) const;
+    void Paint(HDC paint, const RECT& client) const;
     void PaintFace(HDC dc, const RECT& box, bool down, bool enabled) const;
     void PaintText(HDC dc, RECT box, bool enabled) const;
 

@@ -40,14 +40,7 @@ void DrawFlyOffMark(HDC dc, const RECT& box, COLORREF color) {
 
 } // namespace
 
-void CustButton::Paint(HDC dc) const {
-    RECT client{};
-    GetClientRect(window_, &client);
-    if (client.right <= client.left || client.bottom <= client.top) {
-        return;
-    }
-    const BufferedCanvas canvas(dc, client);
-    const HDC paint = canvas.Dc();
+void CustButton::Paint(HDC paint, const RECT& client) const {
     const bool enabled = IsWindowEnabled(window_) != 0;
     const bool down = LooksDown();
     const bool highlighted = type_ == CUSTBUTTON_CHECK && checked_;

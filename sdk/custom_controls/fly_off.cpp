@@ -99,7 +99,7 @@ class FlyOffPopup {
 
     void Hover(int index);
     void MoveHover(int step);
-    void Paint(HDC dc) const;
+    void Paint(HDC paint, const RECT& client) const;
     void Close();
     void Pick(int index);
 
@@ -108,14 +108,7 @@ class FlyOffPopup {
     bool closing_ = false;
 };
 
-void FlyOffPopup::Paint(HDC dc) const {
-    RECT client{};
-    GetClientRect(window, &client);
-    if (client.right <= client.left || client.bottom <= client.top) {
-        return;
-    }
-    const BufferedCanvas canvas(dc, client);
-    const HDC paint = canvas.Dc();
+void FlyOffPopup::Paint(HDC paint, const RECT& client) const {
     FillSolid(paint, client, GetSysColor(COLOR_BTNFACE));
     for (int index = 0; index < Count(); ++index) {
         RECT box = CellBox(index);
@@ -172,7 +165,8 @@ void FlyOffPopup::Pick(int index) {
 }
 
 LRESULT FlyOffPopup::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto painted = PaintMessage(window, message, wParam, [this](HDC dc) { Paint(dc); })) {
+    if (const auto painted = PaintMessage(
+            window, message, wParam, [this](HDC dc, const RECT& client) { Paint(dc, client); })) {
         return *painted;
     }
     switch (message) {

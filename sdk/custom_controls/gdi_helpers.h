@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // Small owners of GDI state for painting code: every object created or
 // selected is given back when the owner goes out of scope.
 
@@ -90,5 +92,38 @@ class BufferedCanvas {
     HBITMAP bitmap_;
     HGDIOBJ previous_;
 };
+
+// The painting messages, answered alike by every control: WM_PAINT and
+// WM_PRINTCLIENT call `paint(dc, client)` with an off-screen canvas of the
+// whole client area, copied to the window at the end (nothing to paint when
+// the area is empty); the background is never erased, since painting covers
+// the client area. Empty for any other message.
+template <typename Paint>
+std::optional<LRESULT> PaintMessage(HWND window, UINT message, WPARAM wParam, Paint&& paint) {
+    const auto paintOn = [&](HDC target) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (target == nullptr || client.right <= client.left || client.bottom <= client.top) {
+            return;
+        }
+        const BufferedCanvas canvas(target, client);
+        paint(canvas.Dc(), client);
+    };
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT painting{};
+        paintOn(BeginPaint(window, &painting));
+        EndPaint(window, &painting);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paintOn(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
 
 } // namespace hostsdk::controls

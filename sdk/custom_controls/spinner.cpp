@@ -3,6 +3,7 @@
 // shown in a linked edit field.
 
 #include "sdk/custom_controls/spinner.h"
+#include "sdk/custom_controls/gdi_helpers.h"
 
 #include <cstdlib>
 #include <string>
@@ -202,8 +203,8 @@ void Spinner::EndPress() {
 }
 
 LRESULT Spinner::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto painted =
-            PaintMessage(window_, message, wParam, [this](HDC dc) { Paint(dc); })) {
+    if (const auto painted = PaintMessage(
+            window_, message, wParam, [this](HDC dc, const RECT& client) { Paint(dc, client); })) {
         return *painted;
     }
     switch (message) {

@@ -42,7 +42,7 @@ class Spinner final : public ISpinnerControl {
     void Drag(POINT point);
     void Repeat();
     void EndPress();
-    void Paint(HDC dc);
+    void Paint(HDC paint, const RECT& client);
 
     HWND window_;
     HWND edit_ = nullptr;

@@ -26,14 +26,7 @@ void DrawArrow(HDC dc, const RECT& box, bool up, int dx, int dy, COLORREF color)
 
 } // namespace
 
-void Spinner::Paint(HDC dc) {
-    RECT client{};
-    GetClientRect(window_, &client);
-    if (client.right <= client.left || client.bottom <= client.top) {
-        return;
-    }
-    const BufferedCanvas canvas(dc, client);
-    const HDC paint = canvas.Dc();
+void Spinner::Paint(HDC paint, const RECT& client) {
     const bool enabled = IsWindowEnabled(window_) != 0;
     const LONG middle = client.bottom / 2;
     const RECT halves[2] = {{client.left, client.top, client.right, middle},
