@@ -65,16 +65,38 @@ inline float RadiusSquared(std::int64_t radius) {
     return static_cast<float>(radius * radius);
 }
 
-// Per-channel increment of footprint offset (i, dy) of a splat with radius r.
-inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, std::int64_t i,
-                                    std::int64_t dy, float strength, const BMM_Color_64& color) {
+// Weight w of footprint offset (i, dy) of a splat with radius r and strength S.
+// It depends on the splat's radius and strength only, not on its colour.
+inline float OffsetWeight(std::int64_t radius, float radiusSquared, std::int64_t i, std::int64_t dy,
+                          float strength) {
     // Each quantity is stored as float32 and read back as double for the next step.
     const std::int64_t numerator = radius * radius - i * i - dy * dy;
     const double d = RoundToFloat32(static_cast<double>(numerator) / double{radiusSquared});
     const double f = RoundToFloat32((d * d) * (3.0 - 2.0 * d));
-    const double w = RoundToFloat32((f * (f * double{strength})) * double{GLOW_STRENGTH_SCALE});
+    return RoundToFloat32((f * (f * double{strength})) * double{GLOW_STRENGTH_SCALE});
+}
+
+// Per-channel increment of a glow colour at weight w: the low 16 bits of
+// truncate(channel × w).
+inline BMM_Color_64 IncrementOf(const BMM_Color_64& color, float weight) {
+    const double w = weight;
     return BMM_Color_64{Low16(TruncateToInt32(color.r * w)), Low16(TruncateToInt32(color.g * w)),
                         Low16(TruncateToInt32(color.b * w)), Low16(TruncateToInt32(color.a * w))};
+}
+
+// Per-channel increment of footprint offset (i, dy) of a splat with radius r.
+inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, std::int64_t i,
+                                    std::int64_t dy, float strength, const BMM_Color_64& color) {
+    return IncrementOf(color, OffsetWeight(radius, radiusSquared, i, dy, strength));
+}
+
+// Weights below this size, NaN excluded, keep channel × w inside int32 for
+// every 16-bit channel, so a vector conversion truncates them exactly as
+// TruncateToInt32 does.
+constexpr float MAX_VECTOR_SAFE_WEIGHT = 32767.0f;
+
+inline bool VectorSafeWeight(float weight) {
+    return weight >= -MAX_VECTOR_SAFE_WEIGHT && weight <= MAX_VECTOR_SAFE_WEIGHT;
 }
 
 // Adds an increment channel by channel, each sum saturating at 65535.

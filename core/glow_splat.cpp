@@ -66,7 +66,11 @@ class SplatPainter {
     void Update(std::int64_t px, std::int64_t py, const BMM_Color_64& increment) {
         const int column = static_cast<int>(px);
         const int row = static_cast<int>(py);
-        storage_.ReadPixels(column, row, 1, &work_);
+        // A pixel that cannot be read is left alone rather than given the
+        // value of the pixel updated before it.
+        if (storage_.ReadPixels(column, row, 1, &work_) != 1) {
+            return;
+        }
         glow::AddSaturating(work_, increment);
         frame_.PutPixels(column, row, 1, &work_);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/glow_settings.h"
+#include "core/render_options.h"
+#include "core/render_target.h"
 #include "sdk/host_window.h"
 #include "sdk/image_filter.h"
 
@@ -39,12 +41,19 @@ class ImageFilter_Glow : public ImageFilter {
     // Runs the curve editor on entry EditCurveIndex; returns when it closes.
     void ShowCurveEditor(HWND parent);
 
+    // How Render draws; the fast path unless a test or a benchmark asks for
+    // the per-pixel reference.
+    void SetRenderOptions(const glow::RenderOptions& options) { renderOptions_ = options; }
+    const glow::RenderOptions& GetRenderOptions() const { return renderOptions_; }
+
     GlowSettings& Settings() { return settings_; }
     const GlowSettings& Settings() const { return settings_; }
 
   private:
+    void RenderPerPixel(const glow::RenderTarget& target);
     void ScanRow(int y, int width, const BMM_Color_64* row, const unsigned char* lifeRow,
                  const std::uint8_t* channelRow);
 
     GlowSettings settings_;
+    glow::RenderOptions renderOptions_;
 };

@@ -1,9 +1,9 @@
+#include "core/fast_render.h"
 #include "core/glow_arithmetic.h"
 #include "core/image_filter_glow.h"
 #include "core/render_constants.h"
 #include "core/row_buffer.h"
 #include "sdk/assert_report.h"
-#include "sdk/host_window.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -92,30 +92,34 @@ int ImageFilter_Glow::Render(HWND window) {
         return 1;
     }
 
-    BMM_Color_64* row = glow::AllocateRow(static_cast<std::size_t>(width));
-    if (row == nullptr) {
+    const glow::RenderTarget target{frame,       storage, channel, life.rows, life.width,
+                                    life.height, width,   height,  window};
+    if (renderOptions_.path == glow::RenderPath::Fast &&
+        glow::RenderFast(target, settings_, renderOptions_) == glow::FastRenderResult::Done) {
         return 1;
     }
+    RenderPerPixel(target);
+    return 1;
+}
+
+// The reference pass: every splat drawn pixel by pixel into the frame.
+void ImageFilter_Glow::RenderPerPixel(const glow::RenderTarget& target) {
+    BMM_Color_64* row = glow::AllocateRow(static_cast<std::size_t>(target.width));
+    if (row == nullptr) {
+        return;
+    }
     std::int32_t abortFlag = 0;
-    for (int y = 0; y < height; ++y) {
-        SendMessageA(window, PROGRESS_MESSAGE, static_cast<WPARAM>(y),
-                     static_cast<LPARAM>(height - 1));
-        SendMessageA(window, CHECK_ABORT_MESSAGE, 0, reinterpret_cast<LPARAM>(&abortFlag));
-        if (abortFlag != 0) {
-            break;
-        }
-        if (storage == nullptr || storage->ReadPixels(0, y, width, row) != 1) {
+    for (int y = 0; y < target.height; ++y) {
+        if (!target.ReportRow(y, abortFlag) || !target.ReadRow(y, row)) {
             break;
         }
         // Without a material-effects channel no pixel can be of the chosen
         // channel: the rows are still walked and reported, but nothing glows.
-        if (channel != nullptr && y < life.height && life.rows[y] != nullptr) {
-            ScanRow(y, life.width, row, life.rows[y],
-                    channel + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+        if (const unsigned char* lifeRow = target.LifeRow(y); lifeRow != nullptr) {
+            ScanRow(y, target.lifeWidth, row, lifeRow, target.ChannelRow(y));
         }
     }
     glow::FreeRow(row);
-    return 1;
 }
 
 // Splats every particle pixel of the chosen channel in row y, left to right.

@@ -404,6 +404,7 @@ TEST(RenderHugeSizes, ABlockWithSizesOfTwoBillionRendersOnlyTheFrame) {
     core.AddEffect(RENDERER_CLASS_NAME, &life);
     RecordingWindow window;
     filter.SetSource(&frame);
+    filter.SetRenderOptions({.path = glow::RenderPath::PerPixel});
 
     EXPECT_EQ(filter.Render(window.Handle()), 1);
     // Six splats, each reaching every pixel of the frame but its own.

@@ -1,0 +1,250 @@
+#include "fast_render.h"
+
+#include "core/band_splat.h"
+#include "core/glow_arithmetic.h"
+#include "core/glow_band.h"
+#include "core/life_shapes.h"
+#include "core/row_buffer.h"
+#include "core/row_workers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace glow {
+
+int RenderThreadCount(const RenderOptions& options) {
+    int threads = options.threads;
+    if (threads <= 0) {
+        threads = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(threads, 1, MAX_RENDER_THREADS);
+}
+
+namespace {
+
+// A row's splats are shared out among threads only when they make this many
+// pixel updates or more; below it, handing the work out costs more than it
+// saves.
+constexpr std::int64_t MIN_UPDATES_TO_SHARE = 96 * 1024;
+// Columns of one chunk of shared work, at the least: a multiple of eight
+// pixels keeps two threads off each other's cache lines.
+constexpr int MIN_CHUNK_COLUMNS = 64;
+constexpr int CHUNKS_PER_THREAD = 4;
+
+class FastRender {
+  public:
+    FastRender(const RenderTarget& target, const GlowSettings& settings,
+               const RenderOptions& options, BMM_Color_64* row)
+        : target_(target), effectChannel_(settings.effectChannel),
+          shapes_(settings, target.width, target.height),
+          band_(target.width, target.height, shapes_.Reach()),
+          kernels_(KernelsFor(options.vectorUnit)), threads_(RenderThreadCount(options)),
+          row_(row) {
+        scratch_.emplace_back(target.width);
+        splats_.reserve(static_cast<std::size_t>(target.width));
+    }
+
+    void Run();
+
+  private:
+    void AdmitRow(int y);
+    void DrawRow(int y);
+    void DrawShared(int y);
+    void RetireRow(int y);
+    void WritePendingRow(int y);
+    bool StartHelpers();
+
+    const RenderTarget& target_;
+    std::int32_t effectChannel_;
+    LifeShapes shapes_;
+    GlowBand band_;
+    GlowKernels kernels_;
+    int threads_;
+    BMM_Color_64* row_;                 // the row being drawn, as read: the splats' colour sources
+    std::vector<SplatScratch> scratch_; // one per thread
+    std::vector<BandSplat> splats_;     // the splats of the row being drawn
+    std::int64_t rowUpdates_ = 0;       // roughly, the pixel updates they make
+    std::unique_ptr<RowWorkers> helpers_;
+    bool helpersFailed_ = false;
+    int chunkColumns_ = 0;
+    int chunkCount_ = 0;
+};
+
+void FastRender::Run() {
+    const int reach = shapes_.Reach();
+    std::int32_t abortFlag = 0;
+    int y = 0;
+    for (; y < target_.height; ++y) {
+        if (!target_.ReportRow(y, abortFlag) || !target_.ReadRow(y, row_)) {
+            break;
+        }
+        AdmitRow(y);
+        DrawRow(y);
+        if (y - reach + 1 >= 0) {
+            RetireRow(y - reach + 1);
+        }
+    }
+    // Whether the pass ran to the end or stopped at row y, the frame ends as
+    // the per-pixel path leaves it: the rows read have all their glow, and the
+    // rows below have what the rows read have spread onto them.
+    for (int done = std::max(0, y - reach + 1); done < y; ++done) {
+        RetireRow(done);
+    }
+    for (int pending = y; pending < std::min(target_.height, y + reach - 1); ++pending) {
+        WritePendingRow(pending);
+    }
+}
+
+// Row y as the frame holds it plus the glow gathered for it: what the
+// per-pixel path would read.
+void FastRender::AdmitRow(int y) {
+    BMM_Color_64* bandRow = band_.Row(y);
+    const auto width = static_cast<std::size_t>(target_.width);
+    if (band_.Changed(y)) {
+        kernels_.addSaturating(row_, bandRow, width);
+    }
+    std::copy_n(row_, width, bandRow);
+}
+
+void FastRender::DrawRow(int y) {
+    const unsigned char* lifeRow = target_.LifeRow(y);
+    if (lifeRow == nullptr) {
+        return;
+    }
+    const std::uint8_t* channelRow = target_.ChannelRow(y);
+    splats_.clear();
+    rowUpdates_ = 0;
+    std::int64_t widest = 0;
+    for (int x = 0; x < target_.lifeWidth; ++x) {
+        const unsigned char lifeByte = lifeRow[x];
+        if (lifeByte == 0 || std::int32_t{channelRow[x]} != effectChannel_) {
+            continue;
+        }
+        const LifeShape& shape = shapes_.Of(lifeByte);
+        if (shape.radius < 1) {
+            continue;
+        }
+        shapes_.Prepare(lifeByte);
+        splats_.push_back(BandSplat{x, y, &shape, row_[x]});
+        const std::int64_t r = shape.radius;
+        widest = std::max(widest, r);
+        rowUpdates_ += 2 * std::min<std::int64_t>(r, target_.width) *
+                       std::min<std::int64_t>(r, target_.height);
+    }
+    if (splats_.empty()) {
+        return;
+    }
+    const std::int64_t reach = std::min<std::int64_t>(widest - 1, target_.height - 1);
+    for (std::int64_t row = std::max<std::int64_t>(0, y - reach);
+         row <= std::min<std::int64_t>(target_.height - 1, y + reach); ++row) {
+        band_.MarkChanged(static_cast<int>(row));
+    }
+
+    if (threads_ > 1 && rowUpdates_ >= MIN_UPDATES_TO_SHARE && StartHelpers()) {
+        DrawShared(y);
+        return;
+    }
+    for (const BandSplat& splat : splats_) {
+        DrawSplatColumns(band_, target_.height, splat, 0, target_.width - 1, kernels_, scratch_[0]);
+    }
+}
+
+bool FastRender::StartHelpers() {
+    if (helpers_ != nullptr) {
+        return true;
+    }
+    if (helpersFailed_) {
+        return false;
+    }
+    // Without memory or threads for the helpers the calling thread draws alone.
+    try {
+        while (static_cast<int>(scratch_.size()) < threads_) {
+            scratch_.emplace_back(target_.width);
+        }
+        helpers_ = std::make_unique<RowWorkers>(threads_ - 1);
+    } catch (const std::bad_alloc&) {
+        helpersFailed_ = true;
+    } catch (const std::system_error&) {
+        helpersFailed_ = true;
+    }
+    if (helpersFailed_) {
+        return false;
+    }
+    const int wanted = threads_ * CHUNKS_PER_THREAD;
+    const int columns = (target_.width + wanted - 1) / wanted;
+    chunkColumns_ = std::max(MIN_CHUNK_COLUMNS, (columns + 7) / 8 * 8);
+    chunkCount_ = (target_.width + chunkColumns_ - 1) / chunkColumns_;
+    return true;
+}
+
+// The row's splats drawn chunk by chunk of columns; each chunk is one
+// thread's alone, so no two threads touch the same pixel.
+void FastRender::DrawShared(int y) {
+    static_cast<void>(y);
+    helpers_->Run(chunkCount_, [this](int chunk, int thread) {
+        const int first = chunk * chunkColumns_;
+        const int last = std::min(target_.width, first + chunkColumns_) - 1;
+        for (const BandSplat& splat : splats_) {
+            const std::int64_t r = splat.shape->radius;
+            if (splat.x + r < first || splat.x - r > last) {
+                continue;
+            }
+            DrawSplatColumns(band_, target_.height, splat, first, last, kernels_,
+                             scratch_[static_cast<std::size_t>(thread)]);
+        }
+    });
+}
+
+// Row y has all its glow: back into the frame, whole.
+void FastRender::RetireRow(int y) {
+    if (band_.Changed(y)) {
+        target_.frame->PutPixels(0, y, target_.width, band_.Row(y));
+    }
+    band_.Release(y);
+}
+
+// Row y has not been read, but rows above have spread glow onto it: it gets
+// that glow pixel by pixel, as the per-pixel path added it, each pixel read
+// and written on its own; a pixel that cannot be read is left alone.
+void FastRender::WritePendingRow(int y) {
+    if (!band_.Changed(y) || target_.storage == nullptr) {
+        return;
+    }
+    const BMM_Color_64* glow = band_.Row(y);
+    for (int x = 0; x < target_.width; ++x) {
+        BMM_Color_64 pixel{};
+        if (glow[x] == BMM_Color_64{} || target_.storage->ReadPixels(x, y, 1, &pixel) != 1) {
+            continue;
+        }
+        AddSaturating(pixel, glow[x]);
+        target_.frame->PutPixels(x, y, 1, &pixel);
+    }
+}
+
+} // namespace
+
+FastRenderResult RenderFast(const RenderTarget& target, const GlowSettings& settings,
+                            const RenderOptions& options) {
+    BMM_Color_64* row = AllocateRow(static_cast<std::size_t>(target.width));
+    if (row == nullptr) {
+        return FastRenderResult::Done; // as the per-pixel path: nothing happens
+    }
+    std::unique_ptr<FastRender> render;
+    try {
+        render = std::make_unique<FastRender>(target, settings, options, row);
+    } catch (const std::bad_alloc&) {
+        FreeRow(row);
+        return FastRenderResult::NeedsPerPixel;
+    }
+    render->Run();
+    render.reset();
+    FreeRow(row);
+    return FastRenderResult::Done;
+}
+
+} // namespace glow

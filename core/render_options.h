@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/glow_kernels.h"
+
+namespace glow {
+
+// Which implementation of the render pass Render runs. Both change the frame
+// in exactly the same way; the per-pixel path is the reference that the fast
+// path is tested against.
+enum class RenderPath { Fast, PerPixel };
+
+struct RenderOptions {
+    RenderPath path = RenderPath::Fast;
+    // Threads of the fast path, the calling thread included; 0 takes one per
+    // core, up to MAX_RENDER_THREADS.
+    int threads = 0;
+    VectorUnit vectorUnit = VectorUnit::Best;
+};
+
+constexpr int MAX_RENDER_THREADS = 16;
+
+// The thread count that `options` asks for, on this machine.
+int RenderThreadCount(const RenderOptions& options);
+
+} // namespace glow

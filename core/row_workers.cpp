@@ -1,0 +1,102 @@
+#include "row_workers.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace glow {
+
+namespace {
+
+// Short waits spin: a row's work is tens of microseconds, less than waking a
+// sleeping thread costs. Longer ones give the core away.
+constexpr int SPINS_BEFORE_YIELD = 4000;
+
+void Pause() {
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
+
+} // namespace
+
+RowWorkers::RowWorkers(int helpers) {
+    threads_.reserve(static_cast<std::size_t>(helpers));
+    for (int k = 1; k <= helpers; ++k) {
+        threads_.emplace_back([this, k] { HelperLoop(k); });
+    }
+}
+
+RowWorkers::~RowWorkers() {
+    stopping_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void RowWorkers::Run(int chunkCount, const Task& task) {
+    chunkCount_.store(chunkCount, std::memory_order_relaxed);
+    task_ = &task;
+    chunksDone_.store(0, std::memory_order_relaxed);
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+    generation_.store(generation, std::memory_order_release);
+    if (!threads_.empty()) {
+        generation_.notify_all();
+    }
+
+    TakeChunks(generation, 0);
+    for (int spins = 0; chunksDone_.load(std::memory_order_acquire) < chunkCount; ++spins) {
+        if (spins < SPINS_BEFORE_YIELD) {
+            Pause();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void RowWorkers::TakeChunks(std::uint32_t generation, int thread) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<std::uint32_t>(ticket >> 32) != generation) {
+            return; // a later Run has begun: this one's chunks are all done
+        }
+        const auto chunk = static_cast<int>(ticket & 0xFFFFFFFFu);
+        if (chunk >= chunkCount_.load(std::memory_order_relaxed)) {
+            return;
+        }
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            continue; // `ticket` now holds what another thread left
+        }
+        (*task_)(chunk, thread);
+        chunksDone_.fetch_add(1, std::memory_order_release);
+        ticket = ticket_.load(std::memory_order_acquire);
+    }
+}
+
+void RowWorkers::WaitForNewGeneration(std::uint32_t seen) {
+    for (int spins = 0; spins < SPINS_BEFORE_YIELD; ++spins) {
+        if (generation_.load(std::memory_order_acquire) != seen) {
+            return;
+        }
+        Pause();
+    }
+    generation_.wait(seen, std::memory_order_acquire);
+}
+
+void RowWorkers::HelperLoop(int thread) {
+    std::uint32_t seen = 0;
+    for (;;) {
+        WaitForNewGeneration(seen);
+        seen = generation_.load(std::memory_order_acquire);
+        if (stopping_.load()) {
+            return;
+        }
+        TakeChunks(seen, thread);
+    }
+}
+
+} // namespace glow

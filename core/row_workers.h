@@ -1,0 +1,52 @@
+#pragma once
+
+// Helper threads for one render: they take chunks of a row's work alongside
+// the calling thread. Chunks are handed out one at a time to whichever thread
+// asks first, so a helper that the system does not run at the moment only
+// leaves its chunks to the calling thread; it never holds a row back by more
+// than the chunk it has taken. The threads live as long as the object, which
+// lives inside one Render call.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace glow {
+
+class RowWorkers {
+  public:
+    // A chunk of work: chunk index, and the index of the thread that runs it
+    // (0 is the calling thread, 1.. the helpers).
+    using Task = std::function<void(int chunk, int thread)>;
+
+    explicit RowWorkers(int helpers);
+    ~RowWorkers();
+    RowWorkers(const RowWorkers&) = delete;
+    RowWorkers& operator=(const RowWorkers&) = delete;
+
+    int Helpers() const { return static_cast<int>(threads_.size()); }
+
+    // Runs task(chunk, thread) for every chunk in 0..chunkCount − 1 and
+    // returns when all have run.
+    void Run(int chunkCount, const Task& task);
+
+  private:
+    void HelperLoop(int thread);
+    // Takes and runs chunks of generation `generation` while any are left.
+    void TakeChunks(std::uint32_t generation, int thread);
+    void WaitForNewGeneration(std::uint32_t seen);
+
+    // Generation of the current Run in the high 32 bits, next chunk in the low.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<std::uint32_t> generation_{0};
+    std::atomic<int> chunksDone_{0};
+    std::atomic<bool> stopping_{false};
+    // Read by helpers that may still look at an earlier generation: atomic.
+    std::atomic<int> chunkCount_{0};
+    const Task* task_ = nullptr;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace glow
