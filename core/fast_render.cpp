@@ -27,13 +27,6 @@ int RenderThreadCount(const RenderOptions& options) {
 
 namespace {
 
-// A row's splats are shared out among threads only when they make this many
-// pixel updates or more; below it, handing the work out costs more than it
-// saves.
-constexpr std::int64_t MIN_UPDATES_TO_SHARE = 96 * 1024;
-// Columns of one chunk of shared work, at the least: a multiple of eight
-// pixels keeps two threads off each other's cache lines.
-constexpr int MIN_CHUNK_COLUMNS = 64;
 constexpr int CHUNKS_PER_THREAD = 4;
 
 class FastRender {
@@ -44,7 +37,8 @@ class FastRender {
           shapes_(settings, target.width, target.height),
           band_(target.width, target.height, shapes_.Reach()),
           kernels_(KernelsFor(options.vectorUnit)), threads_(RenderThreadCount(options)),
-          row_(row) {
+          minSharedRowUpdates_(options.minSharedRowUpdates),
+          minChunkColumns_((std::max(options.minChunkColumns, 1) + 7) / 8 * 8), row_(row) {
         scratch_.emplace_back(target.width);
         splats_.reserve(static_cast<std::size_t>(target.width));
     }
@@ -65,6 +59,8 @@ class FastRender {
     GlowBand band_;
     GlowKernels kernels_;
     int threads_;
+    std::int64_t minSharedRowUpdates_;
+    int minChunkColumns_;
     BMM_Color_64* row_;                 // the row being drawn, as read: the splats' colour sources
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
@@ -145,7 +141,7 @@ void FastRender::DrawRow(int y) {
         band_.MarkChanged(static_cast<int>(row));
     }
 
-    if (threads_ > 1 && rowUpdates_ >= MIN_UPDATES_TO_SHARE && StartHelpers()) {
+    if (threads_ > 1 && rowUpdates_ >= minSharedRowUpdates_ && StartHelpers()) {
         DrawShared(y);
         return;
     }
@@ -177,7 +173,7 @@ bool FastRender::StartHelpers() {
     }
     const int wanted = threads_ * CHUNKS_PER_THREAD;
     const int columns = (target_.width + wanted - 1) / wanted;
-    chunkColumns_ = std::max(MIN_CHUNK_COLUMNS, (columns + 7) / 8 * 8);
+    chunkColumns_ = std::max(minChunkColumns_, (columns + 7) / 8 * 8);
     chunkCount_ = (target_.width + chunkColumns_ - 1) / chunkColumns_;
     return true;
 }

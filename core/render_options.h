@@ -2,6 +2,8 @@
 
 #include "core/glow_kernels.h"
 
+#include <cstdint>
+
 namespace glow {
 
 // Which implementation of the render pass Render runs. Both change the frame
@@ -15,6 +17,13 @@ struct RenderOptions {
     // core, up to MAX_RENDER_THREADS.
     int threads = 0;
     VectorUnit vectorUnit = VectorUnit::Best;
+    // A row's splats are shared out among threads only when they make about
+    // this many pixel updates or more; below it, handing the work out costs
+    // more than it saves.
+    std::int64_t minSharedRowUpdates = 96 * 1024;
+    // Columns of one chunk of shared work, at the least. Chunks are a multiple
+    // of eight pixels wide, which keeps two threads off each other's cache lines.
+    int minChunkColumns = 64;
 };
 
 constexpr int MAX_RENDER_THREADS = 16;

@@ -1,5 +1,7 @@
 #include "row_workers.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -37,11 +39,12 @@ RowWorkers::~RowWorkers() {
 }
 
 void RowWorkers::Run(int chunkCount, const Task& task) {
-    chunkCount_.store(chunkCount, std::memory_order_relaxed);
+    chunkCount = std::clamp(chunkCount, 0, MAX_CHUNKS);
     task_ = &task;
     chunksDone_.store(0, std::memory_order_relaxed);
     const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
-    ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+    ticket_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(chunkCount) << 16,
+                  std::memory_order_release);
     generation_.store(generation, std::memory_order_release);
     if (!threads_.empty()) {
         generation_.notify_all();
@@ -63,8 +66,9 @@ void RowWorkers::TakeChunks(std::uint32_t generation, int thread) {
         if (static_cast<std::uint32_t>(ticket >> 32) != generation) {
             return; // a later Run has begun: this one's chunks are all done
         }
-        const auto chunk = static_cast<int>(ticket & 0xFFFFFFFFu);
-        if (chunk >= chunkCount_.load(std::memory_order_relaxed)) {
+        const auto chunkCount = static_cast<int>((ticket >> 16) & 0xFFFFu);
+        const auto chunk = static_cast<int>(ticket & 0xFFFFu);
+        if (chunk >= chunkCount) {
             return;
         }
         if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,

@@ -26,10 +26,12 @@ class RowWorkers {
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
+    static constexpr int MAX_CHUNKS = 0xFFFF;
+
     int Helpers() const { return static_cast<int>(threads_.size()); }
 
     // Runs task(chunk, thread) for every chunk in 0..chunkCount − 1 and
-    // returns when all have run.
+    // returns when all have run. At most MAX_CHUNKS chunks.
     void Run(int chunkCount, const Task& task);
 
   private:
@@ -38,13 +40,13 @@ class RowWorkers {
     void TakeChunks(std::uint32_t generation, int thread);
     void WaitForNewGeneration(std::uint32_t seen);
 
-    // Generation of the current Run in the high 32 bits, next chunk in the low.
+    // The current Run as one word, so that a helper still looking at an
+    // earlier Run can never take a chunk of this one: generation in the high
+    // 32 bits, chunk count in the next 16, next chunk in the low 16.
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<std::uint32_t> generation_{0};
     std::atomic<int> chunksDone_{0};
     std::atomic<bool> stopping_{false};
-    // Read by helpers that may still look at an earlier generation: atomic.
-    std::atomic<int> chunkCount_{0};
     const Task* task_ = nullptr;
     std::vector<std::thread> threads_;
 };

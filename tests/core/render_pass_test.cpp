@@ -46,9 +46,9 @@ Bitmap GreyFrame(std::uint16_t width, std::uint16_t height) {
 
 // A grey frame with its material-effects channel, a scene with one particle
 // renderer effect, and a progress window.
-class RenderTest : public testing::Test {
+class RenderFixture : public testing::Test {
   protected:
-    RenderTest() : frame_(GreyFrame(W, H)), life_(W, H) {
+    RenderFixture() : frame_(GreyFrame(W, H)), life_(W, H) {
         filter_.SetSource(&frame_);
         filter_.Settings().birthSize = 2;
         filter_.Settings().deathSize = 2;
@@ -103,7 +103,21 @@ class RenderTest : public testing::Test {
     ImageFilter_Glow filter_;
 };
 
-TEST_F(RenderTest, WithoutSourceBitmapReturnsZeroAndAsksNothing) {
+// The cases below hold for both render paths.
+class RenderTest : public RenderFixture, public testing::WithParamInterface<glow::RenderPath> {
+  protected:
+    RenderTest() { filter_.SetRenderOptions({.path = GetParam()}); }
+};
+
+std::string NameOfPath(const testing::TestParamInfo<glow::RenderPath>& param) {
+    return param.param == glow::RenderPath::Fast ? "Fast" : "PerPixel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderTest,
+                         testing::Values(glow::RenderPath::Fast, glow::RenderPath::PerPixel),
+                         NameOfPath);
+
+TEST_P(RenderTest, WithoutSourceBitmapReturnsZeroAndAsksNothing) {
     FakeEffect& renderer = AddRenderer(&life_);
     filter_.SetSource(nullptr);
     EXPECT_EQ(Render(), 0);
@@ -111,7 +125,7 @@ TEST_F(RenderTest, WithoutSourceBitmapReturnsZeroAndAsksNothing) {
     EXPECT_TRUE(renderer.Queries().empty());
 }
 
-TEST_F(RenderTest, GlowsEveryParticlePixelOfTheChosenChannel) {
+TEST_P(RenderTest, GlowsEveryParticlePixelOfTheChosenChannel) {
     AddRenderer(&life_);
     life_.Set(3, 3, 255);
     life_.Set(10, 7, 128);
@@ -129,7 +143,8 @@ std::string NameOfNoGlowCase(const testing::TestParamInfo<NoGlowCase>& param) {
     return param.param.name;
 }
 
-class RenderFindsNoRenderer : public RenderTest, public testing::WithParamInterface<NoGlowCase> {};
+class RenderFindsNoRenderer : public RenderFixture,
+                              public testing::WithParamInterface<NoGlowCase> {};
 
 TEST_P(RenderFindsNoRenderer, LeavesTheFrameAndSendsNothing) {
     life_.Set(3, 3, 200);
@@ -150,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Effects, RenderFindsNoRenderer,
                                          NoGlowCase{"shorter", 0, "FlareVane Render"}),
                          NameOfNoGlowCase);
 
-TEST_F(RenderTest, SceneWithoutEffectsSendsNothing) {
+TEST_P(RenderTest, SceneWithoutEffectsSendsNothing) {
     EXPECT_EQ(Render(), 1);
     EXPECT_TRUE(window_.Messages().empty());
 }
 
-TEST_F(RenderTest, TheLastMatchingRendererSuppliesTheRows) {
+TEST_P(RenderTest, TheLastMatchingRendererSuppliesTheRows) {
     LifeImage later(W, H);
     life_.Set(3, 3, 255);
     later.Set(12, 8, 255);
@@ -168,7 +183,7 @@ TEST_F(RenderTest, TheLastMatchingRendererSuppliesTheRows) {
     EXPECT_EQ(life_.GetLifeRowsCalls(), 1); // every match is asked in turn
 }
 
-TEST_F(RenderTest, ALaterRendererWithoutTheInterfaceReportsAndDrawsNothing) {
+TEST_P(RenderTest, ALaterRendererWithoutTheInterfaceReportsAndDrawsNothing) {
     life_.Set(3, 3, 255);
     AddRenderer(&life_);
     AddRenderer(nullptr);
@@ -180,7 +195,7 @@ TEST_F(RenderTest, ALaterRendererWithoutTheInterfaceReportsAndDrawsNothing) {
     EXPECT_TRUE(window_.Messages().empty());
 }
 
-TEST_F(RenderTest, RowsWithheldEndThePassWithoutAReport) {
+TEST_P(RenderTest, RowsWithheldEndThePassWithoutAReport) {
     life_.Set(3, 3, 255);
     life_.WithholdRows();
     AddRenderer(&life_);
@@ -190,7 +205,7 @@ TEST_F(RenderTest, RowsWithheldEndThePassWithoutAReport) {
     EXPECT_TRUE(window_.Messages().empty());
 }
 
-TEST_F(RenderTest, FailedRowAllocationEndsThePass) {
+TEST_P(RenderTest, FailedRowAllocationEndsThePass) {
     life_.Set(3, 3, 255);
     AddRenderer(&life_);
     const glow::RowAllocator previous =
@@ -226,13 +241,13 @@ void ExpectMessages(const std::vector<RecordingWindow::Message>& actual,
     }
 }
 
-TEST_F(RenderTest, EachRowReportsProgressThenAsksWhetherToAbort) {
+TEST_P(RenderTest, EachRowReportsProgressThenAsksWhetherToAbort) {
     AddRenderer(&life_);
     EXPECT_EQ(Render(), 1);
     ExpectMessages(window_.Messages(), ProgressThenAbortQuery(H, H));
 }
 
-TEST_F(RenderTest, AbortAtRowFiveKeepsTheGlowOfRowsAbove) {
+TEST_P(RenderTest, AbortAtRowFiveKeepsTheGlowOfRowsAbove) {
     life_.Set(4, 2, 255);
     life_.Set(4, 4, 255);
     life_.Set(4, 5, 255);
@@ -253,7 +268,7 @@ TEST_F(RenderTest, AbortAtRowFiveKeepsTheGlowOfRowsAbove) {
     EXPECT_EQ(Pixels(frame_), Splatted({{4, 2, GREY, 1.0f}, {4, 4, GREY, 1.0f}}));
 }
 
-TEST_F(RenderTest, FailedRowReadEndsThePassLikeAnAbort) {
+TEST_P(RenderTest, FailedRowReadEndsThePassLikeAnAbort) {
     life_.Set(4, 2, 255);
     life_.Set(4, 7, 255);
     AddRenderer(&life_);
@@ -271,7 +286,7 @@ struct ChannelCase {
     bool glowsOnTwoHundred;
 };
 
-class RenderChannel : public RenderTest, public testing::WithParamInterface<ChannelCase> {};
+class RenderChannel : public RenderFixture, public testing::WithParamInterface<ChannelCase> {};
 
 TEST_P(RenderChannel, OnlyTheChosenChannelGlowsAndEveryRowIsStillWalked) {
     const ChannelCase& c = GetParam();
@@ -308,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelCase{-1, false, false, false},
                     ChannelCase{std::numeric_limits<std::int32_t>::min(), false, false, false}));
 
-TEST_F(RenderTest, LifeByteBecomesLifeInFloat32) {
+TEST_P(RenderTest, LifeByteBecomesLifeInFloat32) {
     // A size curve whose clips both equal L gives radius 0 exactly at that L.
     const struct {
         std::uint8_t lifeByte;
@@ -327,7 +342,7 @@ TEST_F(RenderTest, LifeByteBecomesLifeInFloat32) {
     }
 }
 
-TEST_F(RenderTest, ASplatBelowSeesTheGlowOfTheRowAboveButNotOfItsLeftNeighbour) {
+TEST_P(RenderTest, ASplatBelowSeesTheGlowOfTheRowAboveButNotOfItsLeftNeighbour) {
     AddRenderer(&life_);
     life_.Set(5, 3, 255);
     life_.Set(5, 4, 255); // directly below
@@ -349,7 +364,7 @@ TEST_F(RenderTest, ASplatBelowSeesTheGlowOfTheRowAboveButNotOfItsLeftNeighbour) 
     EXPECT_EQ(Pixels(frame_), expected);
 }
 
-TEST_F(RenderTest, FrameWithoutMaterialChannelGlowsNothingButWalksEveryRow) {
+TEST_P(RenderTest, FrameWithoutMaterialChannelGlowsNothingButWalksEveryRow) {
     Bitmap bare(W, H);
     filter_.SetSource(&bare);
     life_.Set(3, 3, 255);
@@ -359,7 +374,7 @@ TEST_F(RenderTest, FrameWithoutMaterialChannelGlowsNothingButWalksEveryRow) {
     ExpectMessages(window_.Messages(), ProgressThenAbortQuery(H, H));
 }
 
-TEST_F(RenderTest, LifeRowsSmallerThanTheFrameAreReadOnlyAsFarAsTheyReach) {
+TEST_P(RenderTest, LifeRowsSmallerThanTheFrameAreReadOnlyAsFarAsTheyReach) {
     LifeImage small(6, 4);
     small.TellSize();
     small.Set(5, 3, 255);
@@ -368,7 +383,7 @@ TEST_F(RenderTest, LifeRowsSmallerThanTheFrameAreReadOnlyAsFarAsTheyReach) {
     EXPECT_EQ(Pixels(frame_), Splatted({{5, 3, GREY, 1.0f}}));
 }
 
-TEST_F(RenderTest, EmptyFramesAreLeftAloneAndReturnOne) {
+TEST_P(RenderTest, EmptyFramesAreLeftAloneAndReturnOne) {
     AddRenderer(&life_);
     life_.Set(0, 0, 255);
     for (auto [width, height] : {std::pair<std::uint16_t, std::uint16_t>{0, H}, {W, 0}}) {
@@ -411,7 +426,7 @@ TEST(RenderHugeSizes, ABlockWithSizesOfTwoBillionRendersOnlyTheFrame) {
     EXPECT_EQ(frame.Storage()->Counts().writeCalls, 6u * (64 * 64 - 1 + 63));
 }
 
-TEST_F(RenderTest, ChannelsRequiredAreChannelOneAndMaterialEffects) {
+TEST_P(RenderTest, ChannelsRequiredAreChannelOneAndMaterialEffects) {
     EXPECT_EQ(filter_.ChannelsRequired(), 3u);
 }
 
