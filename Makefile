@@ -53,9 +53,10 @@ test: native windows
 	$(WINDOWS_CTEST) || status=1; \
 	exit $$status
 
+# Programs land in the build's bin/ (see CMAKE_RUNTIME_OUTPUT_DIRECTORY).
 bench: deps $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glow_bench
-	$(BENCH_BUILD)/bench/glow_bench
+	$(BENCH_BUILD)/bin/glow_bench
 
 # The main job: the stand-in host loads FlareVane.flt under Wine and glows the
 # built-in demo scene.
