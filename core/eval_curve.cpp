@@ -5,6 +5,8 @@
 
 float EvalCurve(std::int32_t type, float x, float low, float high) {
     using glow::RoundToFloat32;
+    using glow::ThroughFloat32;
+    using glow::Widen;
 
     if (low > x) {
         return 0.0f;
@@ -12,8 +14,8 @@ float EvalCurve(std::int32_t type, float x, float low, float high) {
     if (x > high) {
         return 1.0f;
     }
-    const double d = RoundToFloat32(double{x} - double{low});
-    const double f = RoundToFloat32(d / (double{high} - double{low}));
+    const double d = ThroughFloat32(Widen(x) - Widen(low));
+    const double f = ThroughFloat32(d / (Widen(high) - Widen(low)));
 
     double shaped = 0.0;
     switch (type) {

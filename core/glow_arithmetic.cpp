@@ -12,7 +12,7 @@ namespace {
 
 // Birth and death blended by t: death × t + birth × (1 − t).
 double Blend(double birth, double death, float factor) {
-    const double t = factor;
+    const double t = Widen(factor);
     return death * t + birth * (1.0 - t);
 }
 
@@ -29,8 +29,8 @@ SplatShape DeriveSplatShape(const GlowSettings& settings, const BMM_Color_64& so
     shape.radius = TruncateToInt32(Blend(settings.birthSize, settings.deathSize, tSize));
 
     const float tStrength = CurveValue(settings.strengthCurve, life);
-    shape.strength =
-        RoundToFloat32(Blend(settings.birthStrength, settings.deathStrength, tStrength));
+    shape.strength = RoundToFloat32(
+        Blend(Widen(settings.birthStrength), Widen(settings.deathStrength), tStrength));
 
     if (settings.colorSource == COLOR_SOURCE_MATERIAL) {
         shape.color = source;

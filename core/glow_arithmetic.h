@@ -20,6 +20,16 @@ inline float RoundToFloat32(double value) {
     return static_cast<float>(value);
 }
 
+// A float32 quantity read as double for the next double-precision step.
+inline double Widen(float value) {
+    return static_cast<double>(value);
+}
+
+// A result stored as float32 and read back as double: the two steps together.
+inline double ThroughFloat32(double value) {
+    return Widen(RoundToFloat32(value));
+}
+
 // Truncates toward zero into 32 bits. NaN gives 0; values beyond the int32
 // range give the nearest end of it.
 inline std::int32_t TruncateToInt32(double value) {
@@ -71,15 +81,15 @@ inline float OffsetWeight(std::int64_t radius, float radiusSquared, std::int64_t
                           float strength) {
     // Each quantity is stored as float32 and read back as double for the next step.
     const std::int64_t numerator = radius * radius - i * i - dy * dy;
-    const double d = RoundToFloat32(static_cast<double>(numerator) / double{radiusSquared});
-    const double f = RoundToFloat32((d * d) * (3.0 - 2.0 * d));
-    return RoundToFloat32((f * (f * double{strength})) * double{GLOW_STRENGTH_SCALE});
+    const double d = ThroughFloat32(static_cast<double>(numerator) / Widen(radiusSquared));
+    const double f = ThroughFloat32((d * d) * (3.0 - 2.0 * d));
+    return RoundToFloat32((f * (f * Widen(strength))) * Widen(GLOW_STRENGTH_SCALE));
 }
 
 // Per-channel increment of a glow colour at weight w: the low 16 bits of
 // truncate(channel × w).
 inline BMM_Color_64 IncrementOf(const BMM_Color_64& color, float weight) {
-    const double w = weight;
+    const double w = Widen(weight);
     return BMM_Color_64{Low16(TruncateToInt32(color.r * w)), Low16(TruncateToInt32(color.g * w)),
                         Low16(TruncateToInt32(color.b * w)), Low16(TruncateToInt32(color.a * w))};
 }

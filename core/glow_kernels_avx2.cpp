@@ -10,7 +10,7 @@ namespace glow {
 namespace {
 
 __m128i IncrementOfWeight(__m256d color, __m256d limit, float weight) {
-    const __m256d product = _mm256_mul_pd(color, _mm256_set1_pd(double{weight}));
+    const __m256d product = _mm256_mul_pd(color, _mm256_set1_pd(static_cast<double>(weight)));
     // min(limit, product) keeps a NaN product: MINPD returns its second operand then.
     return x86::Low16Of4(_mm256_cvttpd_epi32(_mm256_min_pd(limit, product)));
 }

@@ -11,7 +11,7 @@ void Sse2Increments(const float* weights, std::size_t count, const BMM_Color_64&
     const __m128d blueAlpha = _mm_set_pd(color.a, color.b);
     const __m128d limit = _mm_set1_pd(x86::TRUNCATION_LIMIT);
     for (std::size_t k = 0; k < count; ++k) {
-        const __m128d w = _mm_set1_pd(double{weights[k]});
+        const __m128d w = _mm_set1_pd(static_cast<double>(weights[k]));
         // min(limit, product) keeps a NaN product: MINPD returns its second operand then.
         const __m128i low = _mm_cvttpd_epi32(_mm_min_pd(limit, _mm_mul_pd(redGreen, w)));
         const __m128i high = _mm_cvttpd_epi32(_mm_min_pd(limit, _mm_mul_pd(blueAlpha, w)));

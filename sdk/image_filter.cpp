@@ -35,7 +35,8 @@ Interface* ImageFilter::Max() {
 // The fraction is taken within 0..1 (not a number: 0), so the result always
 // lies between a and b.
 int ImageFilter::Lerp(int a, int b, float fraction) {
-    const double t = fraction >= 0.0f ? (fraction <= 1.0f ? double{fraction} : 1.0) : 0.0;
+    const double t =
+        fraction >= 0.0f ? (fraction <= 1.0f ? static_cast<double>(fraction) : 1.0) : 0.0;
     return a + static_cast<int>(static_cast<double>(static_cast<long long>(b) - a) * t);
 }
 

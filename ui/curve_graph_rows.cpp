@@ -11,7 +11,7 @@ CurveGraphRows ComputeCurveGraphRows(int width, int height, std::int32_t type, f
     rows.start = GraphPoint{0, height - 5};
     for (int column = 1; column < width; ++column) {
         const float x = glow::RoundToFloat32(static_cast<double>(column) / width);
-        const double y = EvalCurve(type, x, low, high);
+        const double y = glow::Widen(EvalCurve(type, x, low, high));
         int row = glow::TruncateToInt32(height - height * y);
         // Factor 1 lies on row 2 and factor 0 on row h − 3; the clamp to
         // h − 3 comes last, so it wins when the graph is very short.

@@ -15,12 +15,19 @@
 SceneChoices::SceneChoices(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
 
 SceneChoices::SceneChoices(const std::uint8_t* data, std::size_t size)
-    : data_(data), size_(size), fromData_(true) {}
+    : data_(data), size_(size) {
+    // FNV-1a of the bytes seeds the generator that takes over once they are used up.
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (std::size_t k = 0; k < size; ++k) {
+        hash = (hash ^ data[k]) * 0x100000001B3u;
+    }
+    state_ = hash;
+}
 
 std::uint32_t SceneChoices::Bits32() {
-    if (fromData_) {
+    if (size_ >= 4) {
         std::uint32_t value = 0;
-        for (int k = 0; k < 4 && size_ > 0; ++k, ++data_, --size_) {
+        for (int k = 0; k < 4; ++k, ++data_, --size_) {
             value |= std::uint32_t{*data_} << (8 * k);
         }
         return value;

@@ -19,7 +19,8 @@
 class SceneChoices {
   public:
     explicit SceneChoices(std::uint64_t seed);
-    // Fuzzer bytes: once they are used up, every choice is 0.
+    // Fuzzer bytes, four to a choice; once they are used up, a generator
+    // seeded by them goes on, so that a short input still fills a whole frame.
     SceneChoices(const std::uint8_t* data, std::size_t size);
 
     std::uint32_t Bits32();
@@ -31,7 +32,6 @@ class SceneChoices {
     std::uint64_t state_ = 0;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    bool fromData_ = false;
 };
 
 struct GlowScene {
