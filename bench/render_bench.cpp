@@ -260,8 +260,9 @@ std::string BenchmarkName(const Combination& combination, PathIndex path) {
            PATHS[path].name;
 }
 
-// The console output as usual, and each run's rate of pixel updates kept for
-// the table.
+// The console output as usual, and each benchmark's rate of pixel updates kept
+// for the table: of its run, or with --benchmark_repetitions the mean of its
+// runs, which is reported after them.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     explicit TableReporter(std::vector<Combination>& combinations) : combinations_(combinations) {}
@@ -269,7 +270,8 @@ class TableReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !mean)) {
                 continue;
             }
             const auto counter = run.counters.find("updates");
