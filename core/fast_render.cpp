@@ -48,7 +48,7 @@ class FastRender {
   private:
     void AdmitRow(int y);
     void DrawRow(int y);
-    void DrawShared(int y);
+    void DrawColumns(int first, int last, SplatScratch& scratch);
     void RetireRow(int y);
     void WritePendingRow(int y);
     bool StartHelpers();
@@ -64,7 +64,7 @@ class FastRender {
     BMM_Color_64* row_;                 // the row being drawn, as read: the splats' colour sources
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
-    std::int64_t rowUpdates_ = 0;       // roughly, the pixel updates they make
+    std::int64_t lastDy_ = -1;          // the farthest footprint row among them
     std::unique_ptr<RowWorkers> helpers_;
     bool helpersFailed_ = false;
     int chunkColumns_ = 0;
@@ -102,7 +102,7 @@ void FastRender::AdmitRow(int y) {
     BMM_Color_64* bandRow = band_.Row(y);
     const auto width = static_cast<std::size_t>(target_.width);
     if (band_.Changed(y)) {
-        kernels_.addSaturating(row_, bandRow, width);
+        kernels_.addSaturating(row_, nullptr, bandRow, width);
     }
     std::copy_n(row_, width, bandRow);
 }
@@ -114,8 +114,8 @@ void FastRender::DrawRow(int y) {
     }
     const std::uint8_t* channelRow = target_.ChannelRow(y);
     splats_.clear();
-    rowUpdates_ = 0;
-    std::int64_t widest = 0;
+    std::int64_t updates = 0;
+    lastDy_ = -1;
     for (int x = 0; x < target_.lifeWidth; ++x) {
         const unsigned char lifeByte = lifeRow[x];
         if (lifeByte == 0 || std::int32_t{channelRow[x]} != effectChannel_) {
@@ -126,27 +126,48 @@ void FastRender::DrawRow(int y) {
             continue;
         }
         shapes_.Prepare(lifeByte);
-        splats_.push_back(BandSplat{x, y, &shape, row_[x]});
+        splats_.push_back(MakeBandSplat(x, y, shape, row_[x], target_.height));
+        lastDy_ = std::max(lastDy_, splats_.back().lastDy);
         const std::int64_t r = shape.radius;
-        widest = std::max(widest, r);
-        rowUpdates_ += 2 * std::min<std::int64_t>(r, target_.width) *
-                       std::min<std::int64_t>(r, target_.height);
+        updates += 2 * std::min<std::int64_t>(r, target_.width) *
+                   std::min<std::int64_t>(r, target_.height);
     }
     if (splats_.empty()) {
         return;
     }
-    const std::int64_t reach = std::min<std::int64_t>(widest - 1, target_.height - 1);
-    for (std::int64_t row = std::max<std::int64_t>(0, y - reach);
-         row <= std::min<std::int64_t>(target_.height - 1, y + reach); ++row) {
+    for (std::int64_t row = std::max<std::int64_t>(0, y - lastDy_);
+         row <= std::min<std::int64_t>(target_.height - 1, y + lastDy_); ++row) {
         band_.MarkChanged(static_cast<int>(row));
     }
 
-    if (threads_ > 1 && rowUpdates_ >= minSharedRowUpdates_ && StartHelpers()) {
-        DrawShared(y);
+    if (threads_ > 1 && updates >= minSharedRowUpdates_ && StartHelpers()) {
+        helpers_->Run(chunkCount_, [this](int chunk, int thread) {
+            const int first = chunk * chunkColumns_;
+            const int last = std::min(target_.width, first + chunkColumns_) - 1;
+            DrawColumns(first, last, scratch_[static_cast<std::size_t>(thread)]);
+        });
         return;
     }
+    DrawColumns(0, target_.width - 1, scratch_[0]);
+}
+
+// The row's splats in columns first..last, row of offsets by row of offsets:
+// every splat adds to the same two band rows before the next two are taken.
+void FastRender::DrawColumns(int first, int last, SplatScratch& scratch) {
+    std::vector<const BandSplat*>& reaching = scratch.splats;
+    reaching.clear();
     for (const BandSplat& splat : splats_) {
-        DrawSplatColumns(band_, target_.height, splat, 0, target_.width - 1, kernels_, scratch_[0]);
+        const std::int64_t r = splat.shape->radius;
+        if (splat.x + r >= first && splat.x - r <= last) {
+            reaching.push_back(&splat);
+        }
+    }
+    for (std::int64_t dy = 0; dy <= lastDy_; ++dy) {
+        for (const BandSplat* splat : reaching) {
+            if (dy <= splat->lastDy) {
+                DrawSplatRow(band_, target_.height, *splat, dy, first, last, kernels_, scratch);
+            }
+        }
     }
 }
 
@@ -176,24 +197,6 @@ bool FastRender::StartHelpers() {
     chunkColumns_ = std::max(minChunkColumns_, (columns + 7) / 8 * 8);
     chunkCount_ = (target_.width + chunkColumns_ - 1) / chunkColumns_;
     return true;
-}
-
-// The row's splats drawn chunk by chunk of columns; each chunk is one
-// thread's alone, so no two threads touch the same pixel.
-void FastRender::DrawShared(int y) {
-    static_cast<void>(y);
-    helpers_->Run(chunkCount_, [this](int chunk, int thread) {
-        const int first = chunk * chunkColumns_;
-        const int last = std::min(target_.width, first + chunkColumns_) - 1;
-        for (const BandSplat& splat : splats_) {
-            const std::int64_t r = splat.shape->radius;
-            if (splat.x + r < first || splat.x - r > last) {
-                continue;
-            }
-            DrawSplatColumns(band_, target_.height, splat, first, last, kernels_,
-                             scratch_[static_cast<std::size_t>(thread)]);
-        }
-    });
 }
 
 // Row y has all its glow: back into the frame, whole.

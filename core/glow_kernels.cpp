@@ -6,23 +6,29 @@ namespace glow {
 
 namespace {
 
-void ScalarIncrements(const float* weights, std::size_t count, const BMM_Color_64& color,
-                      BMM_Color_64* out) {
+void ScalarMirroredIncrements(const float* weights, std::size_t count, const BMM_Color_64& color,
+                              BMM_Color_64* right, BMM_Color_64* left) {
     for (std::size_t k = 0; k < count; ++k) {
-        out[k] = IncrementOf(color, weights[k]);
+        const BMM_Color_64 increment = IncrementOf(color, weights[k]);
+        right[k] = increment;
+        *(left - k) = increment;
     }
 }
 
-void ScalarAddSaturating(BMM_Color_64* pixels, const BMM_Color_64* gains, std::size_t count) {
+void ScalarAddSaturating(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,
+                         std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
-        AddSaturating(pixels[k], gains[k]);
+        AddSaturating(first[k], gains[k]);
+    }
+    for (std::size_t k = 0; second != nullptr && k < count; ++k) {
+        AddSaturating(second[k], gains[k]);
     }
 }
 
 } // namespace
 
 GlowKernels ScalarKernels() {
-    return GlowKernels{ScalarIncrements, ScalarAddSaturating};
+    return GlowKernels{ScalarMirroredIncrements, ScalarAddSaturating};
 }
 
 bool VectorUnitAvailable(VectorUnit unit) {

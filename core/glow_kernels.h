@@ -2,9 +2,9 @@
 
 // The two inner loops of the band render, in vector form: increments of a
 // run of weights for one glow colour, and saturating adds of a run of
-// increments onto a run of pixels. Each kernel set gives exactly what the
-// scalar rules of glow_arithmetic.h give (IncrementOf, AddSaturating), for
-// every weight, NaN and infinities included.
+// increments onto one or two rows of pixels. Each kernel set gives exactly
+// what the scalar rules of glow_arithmetic.h give (IncrementOf,
+// AddSaturating), for every weight, NaN and infinities included.
 
 #include "sdk/bmm_color.h"
 
@@ -18,11 +18,14 @@ namespace glow {
 enum class VectorUnit { Best, Scalar, Sse2, Avx2 };
 
 struct GlowKernels {
-    // out[k] = IncrementOf(color, weights[k]) for k < count.
-    void (*increments)(const float* weights, std::size_t count, const BMM_Color_64& color,
-                       BMM_Color_64* out);
-    // pixels[k] = pixels[k] + gains[k], channel by channel, saturating at 65535.
-    void (*addSaturating)(BMM_Color_64* pixels, const BMM_Color_64* gains, std::size_t count);
+    // right[k] = IncrementOf(color, weights[k]) and left[−k] = the same, for
+    // k < count: one footprint row's increments, mirrored about its centre.
+    void (*mirroredIncrements)(const float* weights, std::size_t count, const BMM_Color_64& color,
+                               BMM_Color_64* right, BMM_Color_64* left);
+    // first[k] and, unless it is null, second[k] gain gains[k], channel by
+    // channel, saturating at 65535.
+    void (*addSaturating)(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,
+                          std::size_t count);
 };
 
 // Whether this processor and build can run `unit`'s kernels.

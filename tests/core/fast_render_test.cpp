@@ -229,14 +229,22 @@ TEST(GlowKernels, IncrementsEqualTheScalarRuleForEveryWeight) {
         const glow::GlowKernels kernels = glow::KernelsFor(unit);
         for (const BMM_Color_64& color : colors) {
             for (std::size_t count = 0; count <= weights.size(); ++count) {
-                std::vector<BMM_Color_64> out(count + 1, BMM_Color_64{7, 7, 7, 7});
-                kernels.increments(weights.data(), count, color, out.data());
+                // Room for the mirrored half and one guard entry on each side.
+                const BMM_Color_64 guard{7, 7, 7, 7};
+                std::vector<BMM_Color_64> out(2 * count + 3, guard);
+                BMM_Color_64* centre = out.data() + count + 1;
+                kernels.mirroredIncrements(weights.data(), count, color, centre, centre);
                 for (std::size_t k = 0; k < count; ++k) {
-                    ASSERT_EQ(out[k], glow::IncrementOf(color, weights[k]))
+                    const BMM_Color_64 expected = glow::IncrementOf(color, weights[k]);
+                    ASSERT_EQ(centre[k], expected)
                         << "unit " << static_cast<int>(unit) << ", weight " << weights[k]
                         << ", colour " << color.r;
+                    ASSERT_EQ(*(centre - k), expected) << "mirrored, weight " << weights[k];
                 }
-                EXPECT_EQ(out[count], (BMM_Color_64{7, 7, 7, 7})) << "wrote past the end";
+                EXPECT_EQ(out.front(), guard) << "wrote before the start";
+                EXPECT_EQ(centre[count == 0 ? 0 : count], guard) << "wrote past the end";
+                EXPECT_EQ(*(centre - static_cast<std::ptrdiff_t>(count == 0 ? 0 : count)), guard)
+                    << "wrote past the mirrored end";
             }
         }
     }
@@ -255,18 +263,30 @@ TEST(GlowKernels, SaturatingAddsEqualTheScalarRuleAtEveryLength) {
         }
         const glow::GlowKernels kernels = glow::KernelsFor(unit);
         for (std::size_t count = 0; count <= 19; ++count) {
-            std::vector<BMM_Color_64> pixels(count + 1);
-            std::vector<BMM_Color_64> gains(count + 1);
-            for (std::size_t k = 0; k <= count; ++k) {
-                pixels[k] = {channel(), channel(), channel(), channel()};
-                gains[k] = {channel(), channel(), channel(), channel()};
+            for (bool twoRows : {false, true}) {
+                std::vector<BMM_Color_64> first(count + 1);
+                std::vector<BMM_Color_64> second(count + 1);
+                std::vector<BMM_Color_64> gains(count + 1);
+                for (std::size_t k = 0; k <= count; ++k) {
+                    first[k] = {channel(), channel(), channel(), channel()};
+                    second[k] = {channel(), channel(), channel(), channel()};
+                    gains[k] = {channel(), channel(), channel(), channel()};
+                }
+                std::vector<BMM_Color_64> expectedFirst = first;
+                std::vector<BMM_Color_64> expectedSecond = second;
+                for (std::size_t k = 0; k < count; ++k) {
+                    glow::AddSaturating(expectedFirst[k], gains[k]);
+                    if (twoRows) {
+                        glow::AddSaturating(expectedSecond[k], gains[k]);
+                    }
+                }
+                kernels.addSaturating(first.data(), twoRows ? second.data() : nullptr, gains.data(),
+                                      count);
+                EXPECT_EQ(first, expectedFirst)
+                    << "unit " << static_cast<int>(unit) << ", " << count;
+                EXPECT_EQ(second, expectedSecond)
+                    << "unit " << static_cast<int>(unit) << ", " << count;
             }
-            std::vector<BMM_Color_64> expected = pixels;
-            for (std::size_t k = 0; k < count; ++k) {
-                glow::AddSaturating(expected[k], gains[k]);
-            }
-            kernels.addSaturating(pixels.data(), gains.data(), count);
-            EXPECT_EQ(pixels, expected) << "unit " << static_cast<int>(unit) << ", " << count;
         }
     }
 }
