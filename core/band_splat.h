@@ -22,15 +22,15 @@ struct BandSplat {
     const LifeShape* shape;
     BMM_Color_64 color;  // the glow colour: the source pixel, or the user colour
     std::int64_t lastDy; // the last footprint row that meets the frame
+    bool unitWeights;    // its strength keeps every weight in 0..1
 };
 
 // Working rows of one thread.
 struct SplatScratch {
     explicit SplatScratch(int width);
 
-    std::vector<float> weights;    // weights worked out for a table that is not stored
-    std::vector<BMM_Color_64> run; // one footprint row, centred on index width − 1
-    int centre;
+    std::vector<double> falloffs;         // falloffs worked out for a table that is not stored
+    std::vector<double> weights;          // the weights of one footprint row
     std::vector<const BandSplat*> splats; // the splats that reach this thread's columns
 };
 
@@ -39,10 +39,10 @@ struct SplatScratch {
 BandSplat MakeBandSplat(int x, int y, const LifeShape& shape, const BMM_Color_64& source,
                         int height);
 
-// Draws footprint row dy of `splat` (its rows y − dy and y + dy) into columns
-// firstColumn..lastColumn of `band`.
-void DrawSplatRow(GlowBand& band, int height, const BandSplat& splat, std::int64_t dy,
-                  int firstColumn, int lastColumn, const GlowKernels& kernels,
-                  SplatScratch& scratch);
+// Draws footprint rows firstDy..lastDy of `splat` into columns
+// firstColumn..lastColumn of `band`, a band of a frame `height` rows high.
+void DrawSplat(GlowBand& band, int height, const BandSplat& splat, std::int64_t firstDy,
+               std::int64_t lastDy, int firstColumn, int lastColumn, const GlowKernels& kernels,
+               SplatScratch& scratch);
 
 } // namespace glow

@@ -38,7 +38,8 @@ class FastRender {
           band_(target.width, target.height, shapes_.Reach()),
           kernels_(KernelsFor(options.vectorUnit)), threads_(RenderThreadCount(options)),
           minSharedRowUpdates_(options.minSharedRowUpdates),
-          minChunkColumns_((std::max(options.minChunkColumns, 1) + 7) / 8 * 8), row_(row) {
+          minChunkColumns_((std::max(options.minChunkColumns, 1) + 7) / 8 * 8),
+          splatMajor_(band_.Bytes() <= options.maxSplatByBandBytes), row_(row) {
         scratch_.emplace_back(target.width);
         splats_.reserve(static_cast<std::size_t>(target.width));
     }
@@ -61,6 +62,7 @@ class FastRender {
     int threads_;
     std::int64_t minSharedRowUpdates_;
     int minChunkColumns_;
+    bool splatMajor_;                   // each splat draws all its rows in one go
     BMM_Color_64* row_;                 // the row being drawn, as read: the splats' colour sources
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
@@ -151,8 +153,8 @@ void FastRender::DrawRow(int y) {
     DrawColumns(0, target_.width - 1, scratch_[0]);
 }
 
-// The row's splats in columns first..last, row of offsets by row of offsets:
-// every splat adds to the same two band rows before the next two are taken.
+// The row's splats in columns first..last: splat by splat, or row of offsets
+// by row of offsets (see RenderOptions::maxSplatByBandBytes).
 void FastRender::DrawColumns(int first, int last, SplatScratch& scratch) {
     std::vector<const BandSplat*>& reaching = scratch.splats;
     reaching.clear();
@@ -162,10 +164,17 @@ void FastRender::DrawColumns(int first, int last, SplatScratch& scratch) {
             reaching.push_back(&splat);
         }
     }
+    if (splatMajor_) {
+        for (const BandSplat* splat : reaching) {
+            DrawSplat(band_, target_.height, *splat, 0, splat->lastDy, first, last, kernels_,
+                      scratch);
+        }
+        return;
+    }
     for (std::int64_t dy = 0; dy <= lastDy_; ++dy) {
         for (const BandSplat* splat : reaching) {
             if (dy <= splat->lastDy) {
-                DrawSplatRow(band_, target_.height, *splat, dy, first, last, kernels_, scratch);
+                DrawSplat(band_, target_.height, *splat, dy, dy, first, last, kernels_, scratch);
             }
         }
     }
@@ -195,7 +204,11 @@ bool FastRender::StartHelpers() {
     const int wanted = threads_ * CHUNKS_PER_THREAD;
     const int columns = (target_.width + wanted - 1) / wanted;
     chunkColumns_ = std::max(minChunkColumns_, (columns + 7) / 8 * 8);
-    chunkCount_ = (target_.width + chunkColumns_ - 1) / chunkColumns_;
+    chunkCount_ =
+        std::min((target_.width + chunkColumns_ - 1) / chunkColumns_, RowWorkers::MAX_CHUNKS);
+    if (chunkCount_ * chunkColumns_ < target_.width) {
+        chunkColumns_ = (target_.width + chunkCount_ - 1) / chunkCount_;
+    }
     return true;
 }
 

@@ -75,15 +75,33 @@ inline float RadiusSquared(std::int64_t radius) {
     return static_cast<float>(radius * radius);
 }
 
-// Weight w of footprint offset (i, dy) of a splat with radius r and strength S.
-// It depends on the splat's radius and strength only, not on its colour.
-inline float OffsetWeight(std::int64_t radius, float radiusSquared, std::int64_t i, std::int64_t dy,
-                          float strength) {
+// Falloff f of footprint offset (i, dy) of a splat with radius r: the
+// smoothstep of d. It depends on the radius only.
+inline float OffsetFalloff(std::int64_t radius, float radiusSquared, std::int64_t i,
+                           std::int64_t dy) {
     // Each quantity is stored as float32 and read back as double for the next step.
     const std::int64_t numerator = radius * radius - i * i - dy * dy;
     const double d = ThroughFloat32(static_cast<double>(numerator) / Widen(radiusSquared));
-    const double f = ThroughFloat32((d * d) * (3.0 - 2.0 * d));
+    return RoundToFloat32((d * d) * (3.0 - 2.0 * d));
+}
+
+// Weight w of an offset with falloff f in a splat of strength S.
+inline float WeightOfFalloff(float falloff, float strength) {
+    const double f = Widen(falloff);
     return RoundToFloat32((f * (f * Widen(strength))) * Widen(GLOW_STRENGTH_SCALE));
+}
+
+// Weight w of footprint offset (i, dy) of a splat with radius r and strength S.
+inline float OffsetWeight(std::int64_t radius, float radiusSquared, std::int64_t i, std::int64_t dy,
+                          float strength) {
+    return WeightOfFalloff(OffsetFalloff(radius, radiusSquared, i, dy), strength);
+}
+
+// Whether every weight of a splat of strength S lies in 0..1: the falloff
+// lies in 0..1 for every offset that a splat visits, so the weight lies
+// between 0 and S × 0.01 rounded, which is at most 1 for S up to 100.
+inline bool UnitWeightsForStrength(float strength) {
+    return strength >= 0.0f && strength <= 100.0f;
 }
 
 // Per-channel increment of a glow colour at weight w: the low 16 bits of

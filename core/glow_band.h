@@ -7,6 +7,7 @@
 // when the row is read gives the frame row exactly what adding it pixel by
 // pixel would have given.
 
+#include "core/glow_kernels.h"
 #include "sdk/bmm_color.h"
 
 #include <cstddef>
@@ -21,6 +22,8 @@ class GlowBand {
     GlowBand(int width, int height, int reach);
 
     int Width() const { return width_; }
+    std::size_t Bytes() const { return rows_.size() * sizeof(BMM_Color_64); }
+    BandRows Rows() { return BandRows{rows_.data(), static_cast<std::size_t>(width_), slots_}; }
     BMM_Color_64* Row(int y) { return rows_.data() + Slot(y) * static_cast<std::size_t>(width_); }
 
     // Row y, gathered glow and all, may have been changed.

@@ -1,17 +1,17 @@
 #include "glow_kernels.h"
 
 #include "core/glow_arithmetic.h"
+#include "core/splat_rows.h"
+
+#include <algorithm>
 
 namespace glow {
 
 namespace {
 
-void ScalarMirroredIncrements(const float* weights, std::size_t count, const BMM_Color_64& color,
-                              BMM_Color_64* right, BMM_Color_64* left) {
+void ScalarWeights(const double* falloffs, std::size_t count, float strength, double* out) {
     for (std::size_t k = 0; k < count; ++k) {
-        const BMM_Color_64 increment = IncrementOf(color, weights[k]);
-        right[k] = increment;
-        *(left - k) = increment;
+        out[k] = Widen(WeightOfFalloff(RoundToFloat32(falloffs[k]), strength));
     }
 }
 
@@ -25,10 +25,48 @@ void ScalarAddSaturating(BMM_Color_64* first, BMM_Color_64* second, const BMM_Co
     }
 }
 
+// Column `column` (relative to the particle) of both rows gains `increment`.
+void AddToRows(const FootprintRow& row, std::ptrdiff_t column, const BMM_Color_64& increment) {
+    AddSaturating(row.first[column], increment);
+    if (row.second != nullptr) {
+        AddSaturating(row.second[column], increment);
+    }
+}
+
+void ScalarDrawRow(const SplatRows& splat, const FootprintRow& row) {
+    ScalarWeights(row.falloffs, WeightCount(row), splat.strength, splat.weights);
+    const auto increment = [&](std::ptrdiff_t i) {
+        return IncrementOf(splat.color, RoundToFloat32(splat.weights[i - row.firstOffset]));
+    };
+    std::ptrdiff_t i = row.firstOffset;
+    if (i == 0) {
+        if (row.sideRow) {
+            // Left and right pixel of offset 0: two saturating adds.
+            BMM_Color_64 twice = increment(0);
+            AddSaturating(twice, increment(0));
+            AddToRows(row, 0, twice);
+        }
+        i = 1;
+    }
+    for (const std::ptrdiff_t last = std::max(row.lastRight, row.lastLeft); i <= last; ++i) {
+        const BMM_Color_64 gain = increment(i);
+        if (i <= row.lastRight) {
+            AddToRows(row, i, gain);
+        }
+        if (i <= row.lastLeft) {
+            AddToRows(row, -i, gain);
+        }
+    }
+}
+
+void ScalarDrawSplatRows(const SplatRows& splat) {
+    ForEachFootprintRow(splat, [&](const FootprintRow& row) { ScalarDrawRow(splat, row); });
+}
+
 } // namespace
 
 GlowKernels ScalarKernels() {
-    return GlowKernels{ScalarMirroredIncrements, ScalarAddSaturating};
+    return GlowKernels{ScalarDrawSplatRows, ScalarWeights, ScalarAddSaturating};
 }
 
 bool VectorUnitAvailable(VectorUnit unit) {

@@ -9,6 +9,7 @@
 #include "sdk/bmm_color.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace glow {
 
@@ -17,11 +18,59 @@ namespace glow {
 // the scalar rules themselves.
 enum class VectorUnit { Best, Scalar, Sse2, Avx2 };
 
+// The band of rows as the kernels see it: frame row v lies in slot v % slots,
+// each slot `width` pixels.
+struct BandRows {
+    BMM_Color_64* pixels;
+    std::size_t width;
+    std::size_t slots;
+};
+
+// Footprint rows firstDy..lastDy of one splat (each its row above and its row
+// below), to be drawn within columns firstColumn..lastColumn.
+struct SplatRows {
+    std::int64_t x;
+    std::int64_t y;
+    std::int64_t radius;
+    std::int64_t firstDy;
+    std::int64_t lastDy; // rows beyond the frame must not be asked for
+    std::int64_t firstColumn;
+    std::int64_t lastColumn;
+    std::int64_t height;
+    // The falloffs of row dy start at falloffs + rowStarts[dy]; without
+    // rowStarts, every row asked for starts at falloffs. Three entries past
+    // the last one are readable.
+    const double* falloffs;
+    const std::size_t* rowStarts;
+    float strength;
+    bool unitWeights; // the strength keeps every weight in 0..1
+    BMM_Color_64 color;
+    double* weights; // working room: the frame width plus three
+    BandRows band;
+};
+
+// One footprint row within SplatRows: column distance i is drawn right of the
+// particle for i in start..lastRight and left of it for i in start..lastLeft,
+// where start = max(firstOffset, 1); distance 0, the particle's own column,
+// is drawn when firstOffset is 0.
+struct FootprintRow {
+    const double* falloffs; // falloffs[k] belongs to column distance firstOffset + k
+    std::ptrdiff_t firstOffset;
+    std::ptrdiff_t lastRight; // below start: nothing right of the particle
+    std::ptrdiff_t lastLeft;  // below start: nothing left of it
+    bool sideRow;             // dy > 0: the particle's column gains its increment twice
+    BMM_Color_64* first;      // a band row, at the particle's column
+    BMM_Color_64* second;     // the other band row at the particle's column, or null
+};
+
 struct GlowKernels {
-    // right[k] = IncrementOf(color, weights[k]) and left[−k] = the same, for
-    // k < count: one footprint row's increments, mirrored about its centre.
-    void (*mirroredIncrements)(const float* weights, std::size_t count, const BMM_Color_64& color,
-                               BMM_Color_64* right, BMM_Color_64* left);
+    // Draws footprint rows of one splat: weights, increments and saturating
+    // adds, each increment computed once for its left and right pixel in
+    // both rows.
+    void (*drawSplatRows)(const SplatRows& splat);
+    // out[k] = WeightOfFalloff(falloffs[k], strength), widened, for k < count.
+    // The falloffs are float32 values, widened.
+    void (*weights)(const double* falloffs, std::size_t count, float strength, double* out);
     // first[k] and, unless it is null, second[k] gain gains[k], channel by
     // channel, saturating at 65535.
     void (*addSaturating)(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,

@@ -2,9 +2,11 @@
 
 // Pieces that the SSE2 and AVX2 kernels share. They have internal linkage:
 // the AVX2 file compiles them with AVX2 enabled, and the linker must not hand
-// that copy to the SSE2 kernels.
+// that copy to the SSE2 kernels. For the same reason they call nothing with
+// external linkage that could be compiled there too.
 
-#include "sdk/bmm_color.h"
+#include "core/glow_kernels.h"
+#include "core/splat_rows.h"
 
 #include <emmintrin.h>
 
@@ -29,17 +31,12 @@ inline __m128i Low16Of8(__m128i first, __m128i second) {
                            _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
 }
 
-// Stores the increments of offsets k and k + 1 (`pair`, k's in the low half)
-// to right[k], right[k + 1] and, mirrored, to left[−k], left[−k − 1].
-inline void StoreMirroredPair(__m128i pair, BMM_Color_64* right, BMM_Color_64* left,
-                              std::size_t k) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(right + k), pair);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(left - k - 1), _mm_shuffle_epi32(pair, 0x4E));
-}
-
-inline void StoreMirroredOne(__m128i one, BMM_Color_64* right, BMM_Color_64* left, std::size_t k) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(right + k), one);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(left - k), one);
+// One weight from one falloff, with scalar SSE2 arithmetic in the same order
+// as WeightOfFalloff.
+inline void WeightOfOne(const double* falloff, __m128d strength, __m128d scale, double* out) {
+    const __m128d f = _mm_load_sd(falloff);
+    const __m128d w = _mm_mul_sd(_mm_mul_sd(f, _mm_mul_sd(f, strength)), scale);
+    _mm_store_sd(out, _mm_cvtss_sd(w, _mm_cvtsd_ss(_mm_castpd_ps(w), w)));
 }
 
 inline void AddTwo(BMM_Color_64* pixels, __m128i gains) {
@@ -70,6 +67,90 @@ inline void AddSaturatingTail(BMM_Color_64* first, BMM_Color_64* second, const B
         if (second != nullptr) {
             AddOne(second + k, one);
         }
+    }
+}
+
+inline std::ptrdiff_t Smaller(std::ptrdiff_t a, std::ptrdiff_t b) {
+    return a < b ? a : b;
+}
+
+// A footprint row drawn with the increments held in registers, so that each
+// one is added straight to its right and left pixel in both rows, with no
+// store and reload in between. `Lanes` computes WIDTH consecutive increments
+// at once from weights (Increments, a Wide value; the weights after the last
+// one needed must be readable), reverses a Wide value's pixels (Reversed),
+// adds one to a row (AddWide), or only its first n pixels (AddFirst) or last
+// n pixels (AddLast). `weights` holds the row's weights, one per column
+// distance from row.firstOffset on.
+template <class Lanes>
+void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row, const double* weights) {
+    constexpr std::ptrdiff_t WIDTH = Lanes::WIDTH;
+    using Wide = typename Lanes::Wide;
+    const auto weightOf = [&](std::ptrdiff_t i) { return weights + (i - row.firstOffset); };
+    const auto inRows = [&](auto add) {
+        add(row.first);
+        if (row.second != nullptr) {
+            add(row.second);
+        }
+    };
+    // Right of the particle from distance i on, WIDTH distances as one value.
+    const auto addRight = [&](std::ptrdiff_t i, Wide gains) {
+        inRows([&](BMM_Color_64* pixels) { Lanes::AddWide(pixels + i, gains); });
+    };
+    const auto addLeft = [&](std::ptrdiff_t i, Wide gains) {
+        inRows([&](BMM_Color_64* pixels) {
+            Lanes::AddWide(pixels - i - (WIDTH - 1), Lanes::Reversed(gains));
+        });
+    };
+    // The last n < WIDTH distances from i on.
+    const auto addRightFirst = [&](std::ptrdiff_t i, Wide gains, std::ptrdiff_t n) {
+        inRows([&](BMM_Color_64* pixels) { Lanes::AddFirst(pixels + i, gains, n); });
+    };
+    const auto addLeftLast = [&](std::ptrdiff_t i, Wide gains, std::ptrdiff_t n) {
+        inRows([&](BMM_Color_64* pixels) {
+            Lanes::AddLast(pixels - i - (WIDTH - 1), Lanes::Reversed(gains), n);
+        });
+    };
+
+    std::ptrdiff_t i = row.firstOffset;
+    if (i == 0) {
+        if (row.sideRow) {
+            // Left and right pixel of offset 0: two saturating adds.
+            const Wide once = lanes.Increments(weightOf(0));
+            inRows([&](BMM_Color_64* pixels) {
+                Lanes::AddFirst(pixels, Lanes::AddedToItself(once), 1);
+            });
+        }
+        i = 1;
+    }
+    // Distances drawn on both sides.
+    for (; i + WIDTH - 1 <= Smaller(row.lastRight, row.lastLeft); i += WIDTH) {
+        const Wide gains = lanes.Increments(weightOf(i));
+        addRight(i, gains);
+        addLeft(i, gains);
+    }
+    if (row.lastRight == row.lastLeft) {
+        if (i <= row.lastRight) {
+            const Wide gains = lanes.Increments(weightOf(i));
+            addRightFirst(i, gains, row.lastRight - i + 1);
+            addLeftLast(i, gains, row.lastLeft - i + 1);
+        }
+        return;
+    }
+    // One side reaches further: the other is clipped by the frame or chunk.
+    std::ptrdiff_t right = i;
+    for (; right + WIDTH - 1 <= row.lastRight; right += WIDTH) {
+        addRight(right, lanes.Increments(weightOf(right)));
+    }
+    if (right <= row.lastRight) {
+        addRightFirst(right, lanes.Increments(weightOf(right)), row.lastRight - right + 1);
+    }
+    std::ptrdiff_t left = i;
+    for (; left + WIDTH - 1 <= row.lastLeft; left += WIDTH) {
+        addLeft(left, lanes.Increments(weightOf(left)));
+    }
+    if (left <= row.lastLeft) {
+        addLeftLast(left, lanes.Increments(weightOf(left)), row.lastLeft - left + 1);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "core/glow_arithmetic.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 
 namespace glow {
@@ -20,7 +19,7 @@ std::int64_t LastOffset(std::int32_t radius, std::int64_t dy, int frameWidth) {
 
 } // namespace
 
-std::size_t WeightTable::EntryCount(std::int32_t radius, int frameWidth, int frameHeight) {
+std::size_t FalloffTable::EntryCount(std::int32_t radius, int frameWidth, int frameHeight) {
     std::size_t count = 0;
     for (std::int64_t dy = 0; dy <= LastRow(radius, frameHeight); ++dy) {
         count += static_cast<std::size_t>(LastOffset(radius, dy, frameWidth) + 1);
@@ -28,32 +27,31 @@ std::size_t WeightTable::EntryCount(std::int32_t radius, int frameWidth, int fra
     return count;
 }
 
-WeightTable::WeightTable(std::int32_t radius, float strength, int frameWidth, int frameHeight,
-                         bool store)
-    : radius_(radius), radiusSquared_(RadiusSquared(radius)), strength_(strength) {
+FalloffTable::FalloffTable(std::int32_t radius, int frameWidth, int frameHeight, bool store)
+    : radius_(radius), radiusSquared_(RadiusSquared(radius)) {
     if (!store) {
         return;
     }
     const std::int64_t lastRow = LastRow(radius, frameHeight);
     rowStarts_.reserve(static_cast<std::size_t>(lastRow + 1));
-    weights_.reserve(EntryCount(radius, frameWidth, frameHeight));
+    falloffs_.reserve(EntryCount(radius, frameWidth, frameHeight) + 3);
     for (std::int64_t dy = 0; dy <= lastRow; ++dy) {
-        rowStarts_.push_back(weights_.size());
+        rowStarts_.push_back(falloffs_.size());
         for (std::int64_t i = 0; i <= LastOffset(radius, dy, frameWidth); ++i) {
-            weights_.push_back(OffsetWeight(radius, radiusSquared_, i, dy, strength));
+            falloffs_.push_back(Widen(OffsetFalloff(radius, radiusSquared_, i, dy)));
         }
     }
+    falloffs_.insert(falloffs_.end(), 3, 0.0); // kernels read whole vectors
 }
 
-const float* WeightTable::Row(std::int64_t dy, std::int64_t first, std::int64_t last,
-                              float* scratch) const {
-    if (Stored()) {
-        return weights_.data() + rowStarts_[static_cast<std::size_t>(dy)];
-    }
+void FalloffTable::WorkOutRow(std::int64_t dy, std::int64_t first, std::int64_t last,
+                              double* scratch) const {
     for (std::int64_t i = first; i <= last; ++i) {
-        scratch[i] = OffsetWeight(radius_, radiusSquared_, i, dy, strength_);
+        scratch[i] = Widen(OffsetFalloff(radius_, radiusSquared_, i, dy));
     }
-    return scratch;
+    for (std::int64_t i = last + 1; i <= last + 3; ++i) {
+        scratch[i] = 0.0;
+    }
 }
 
 LifeShapes::LifeShapes(const GlowSettings& settings, int frameWidth, int frameHeight)
@@ -77,32 +75,30 @@ LifeShapes::LifeShapes(const GlowSettings& settings, int frameWidth, int frameHe
 
 void LifeShapes::Prepare(std::uint8_t lifeByte) {
     LifeShape& shape = shapes_[lifeByte];
-    if (shape.weights != nullptr || shape.radius < 1) {
+    if (shape.falloffs != nullptr || shape.radius < 1) {
         return;
     }
-    // Shapes of equal radius and strength (by bits: a NaN strength is its own) share a table.
-    for (const WeightTable& table : tables_) {
-        if (table.Radius() == shape.radius && std::bit_cast<std::uint32_t>(table.Strength()) ==
-                                                  std::bit_cast<std::uint32_t>(shape.strength)) {
-            shape.weights = &table;
+    for (const FalloffTable& table : tables_) {
+        if (table.Radius() == shape.radius) {
+            shape.falloffs = &table;
             return;
         }
     }
     const std::size_t bytes =
-        WeightTable::EntryCount(shape.radius, frameWidth_, frameHeight_) * sizeof(float);
+        (FalloffTable::EntryCount(shape.radius, frameWidth_, frameHeight_) + 3) * sizeof(double);
     const bool store = storedBytes_ + bytes <= TABLE_BUDGET_BYTES;
     // Room for every table was reserved up front, so adding one never moves
-    // the others; a table that cannot get its memory works its weights out as
-    // the splats draw, which needs none.
+    // the others; a table that cannot get its memory works its falloffs out
+    // as the splats draw, which needs none.
     try {
-        tables_.emplace_back(shape.radius, shape.strength, frameWidth_, frameHeight_, store);
+        tables_.emplace_back(shape.radius, frameWidth_, frameHeight_, store);
         if (store) {
             storedBytes_ += bytes;
         }
     } catch (const std::bad_alloc&) {
-        tables_.emplace_back(shape.radius, shape.strength, frameWidth_, frameHeight_, false);
+        tables_.emplace_back(shape.radius, frameWidth_, frameHeight_, false);
     }
-    shape.weights = &tables_.back();
+    shape.falloffs = &tables_.back();
 }
 
 } // namespace glow

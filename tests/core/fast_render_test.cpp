@@ -189,62 +189,144 @@ TEST(FastRenderConcurrency, TwoFiltersRenderAtOnceOnTwoThreads) {
     }
 }
 
-// Every kernel set against the scalar rules, on the weights where a vector
-// conversion could part from TruncateToInt32.
-TEST(GlowKernels, IncrementsEqualTheScalarRuleForEveryWeight) {
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    const std::vector<float> weights = {0.0f,
-                                        -0.0f,
-                                        0.0099999998f,
-                                        0.5f,
-                                        0.999999f,
-                                        1.0f,
-                                        2.0f,
-                                        32767.0f,
-                                        32768.0f,
-                                        32769.0f,
-                                        65536.0f,
-                                        65537.5f,
-                                        1e9f,
-                                        1e30f,
-                                        -0.5f,
-                                        -1.0f,
-                                        -32768.0f,
-                                        -65537.0f,
-                                        -1e30f,
-                                        INF,
-                                        -INF,
-                                        std::numeric_limits<float>::quiet_NaN(),
-                                        std::numeric_limits<float>::denorm_min(),
-                                        2147483647.0f / 65535.0f,
-                                        std::bit_cast<float>(0x3F7FFFFFu),
-                                        32767.998f};
-    const std::vector<BMM_Color_64> colors = {
-        {0, 0, 0, 0}, {1, 2, 3, 4}, {65535, 65535, 65535, 65535}, {40000, 65534, 32768, 1}};
-    for (glow::VectorUnit unit : {glow::VectorUnit::Scalar, glow::VectorUnit::Sse2,
-                                  glow::VectorUnit::Avx2, glow::VectorUnit::Best}) {
+std::vector<glow::VectorUnit> VectorUnits() {
+    std::vector<glow::VectorUnit> units;
+    for (glow::VectorUnit unit : {glow::VectorUnit::Sse2, glow::VectorUnit::Avx2}) {
+        if (glow::VectorUnitAvailable(unit)) {
+            units.push_back(unit);
+        }
+    }
+    return units;
+}
+
+// Strengths whose weights reach past what a vector conversion holds, and the
+// colours at the ends of the range.
+constexpr float INF = std::numeric_limits<float>::infinity();
+const float HOSTILE_STRENGTHS[] = {1.0f,
+                                   0.3f,
+                                   10.0f,
+                                   100.0f,
+                                   100.00001f,
+                                   0.0f,
+                                   -0.0f,
+                                   -2.0f,
+                                   3276700.0f,
+                                   3276800.0f,
+                                   6553700.0f,
+                                   1e9f,
+                                   1e30f,
+                                   -1e30f,
+                                   -3276900.0f,
+                                   INF,
+                                   -INF,
+                                   std::numeric_limits<float>::quiet_NaN(),
+                                   std::numeric_limits<float>::denorm_min()};
+
+// The vector units' splats against the scalar rules' on a small band: the
+// weights, the increments of every column distance, the particle's own
+// column, rows clipped by the frame, columns clipped on either side,
+// saturating pixels, and strengths whose weights leave what a vector
+// conversion holds.
+TEST(GlowKernels, SplatsEqualTheScalarRules) {
+    SceneChoices choices(7);
+    const glow::GlowKernels scalar = glow::ScalarKernels();
+    constexpr std::int64_t WIDTH = 48;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::int64_t height = 1 + choices.Below(30);
+        const std::int64_t radius = 1 + choices.Below(choices.OneIn(4) ? 60 : 12);
+        const std::int64_t x = choices.Below(WIDTH);
+        const std::int64_t y = choices.Below(static_cast<std::uint32_t>(height));
+        std::int64_t firstColumn = choices.OneIn(2) ? 0 : choices.Below(WIDTH);
+        std::int64_t lastColumn = choices.OneIn(2) ? WIDTH - 1 : choices.Below(WIDTH);
+        if (firstColumn > lastColumn) {
+            std::swap(firstColumn, lastColumn);
+        }
+        const std::int64_t reach = std::min(radius - 1, std::max(y, height - 1 - y));
+        const std::int64_t firstDy =
+            choices.OneIn(3) ? choices.Below(static_cast<std::uint32_t>(reach + 1)) : 0;
+        const std::int64_t lastDy = choices.OneIn(3) ? firstDy : reach;
+
+        // Falloffs by column distance, the same for every row, with the
+        // three readable entries past the end.
+        std::vector<double> falloffs(WIDTH + 3);
+        for (double& falloff : falloffs) {
+            falloff = static_cast<double>(static_cast<float>(choices.Below(1 << 20)) / (1 << 20));
+        }
+        const float strength = choices.OneIn(3)
+                                   ? HOSTILE_STRENGTHS[choices.Below(std::size(HOSTILE_STRENGTHS))]
+                                   : static_cast<float>(choices.Below(1001)) / 100.0f;
+        const BMM_Color_64 color{static_cast<std::uint16_t>(choices.Bits32()),
+                                 static_cast<std::uint16_t>(65535 - choices.Below(3)),
+                                 static_cast<std::uint16_t>(choices.Below(3)),
+                                 static_cast<std::uint16_t>(choices.Bits32())};
+        const std::size_t slots = static_cast<std::size_t>(height);
+        std::vector<BMM_Color_64> band(slots * WIDTH);
+        for (BMM_Color_64& pixel : band) {
+            const auto level = static_cast<std::uint16_t>(
+                choices.OneIn(2) ? 65535 - choices.Below(2000) : choices.Bits32());
+            pixel = {level, level, static_cast<std::uint16_t>(choices.Bits32()), level};
+        }
+
+        const auto draw = [&](const glow::GlowKernels& kernels) {
+            std::vector<BMM_Color_64> drawn = band;
+            std::vector<double> weights(WIDTH + 3);
+            const glow::SplatRows splat{x,
+                                        y,
+                                        radius,
+                                        firstDy,
+                                        lastDy,
+                                        firstColumn,
+                                        lastColumn,
+                                        height,
+                                        falloffs.data(),
+                                        nullptr,
+                                        strength,
+                                        glow::UnitWeightsForStrength(strength),
+                                        color,
+                                        weights.data(),
+                                        {drawn.data(), WIDTH, slots}};
+            kernels.drawSplatRows(splat);
+            return drawn;
+        };
+        const std::vector<BMM_Color_64> expected = draw(scalar);
+        for (glow::VectorUnit unit : VectorUnits()) {
+            ASSERT_EQ(draw(glow::KernelsFor(unit)), expected)
+                << "unit " << static_cast<int>(unit) << ", trial " << trial << ", strength "
+                << strength << ", radius " << radius << " at " << x << "," << y << ", columns "
+                << firstColumn << ".." << lastColumn;
+        }
+    }
+}
+
+TEST(GlowKernels, WeightsEqualTheScalarRule) {
+    SceneChoices choices(8);
+    for (glow::VectorUnit unit :
+         {glow::VectorUnit::Scalar, glow::VectorUnit::Sse2, glow::VectorUnit::Avx2}) {
         if (!glow::VectorUnitAvailable(unit)) {
             continue;
         }
         const glow::GlowKernels kernels = glow::KernelsFor(unit);
-        for (const BMM_Color_64& color : colors) {
-            for (std::size_t count = 0; count <= weights.size(); ++count) {
-                // Room for the mirrored half and one guard entry on each side.
-                const BMM_Color_64 guard{7, 7, 7, 7};
-                std::vector<BMM_Color_64> out(2 * count + 3, guard);
-                BMM_Color_64* centre = out.data() + count + 1;
-                kernels.mirroredIncrements(weights.data(), count, color, centre, centre);
+        for (float strength : HOSTILE_STRENGTHS) {
+            for (std::size_t count = 0; count <= 9; ++count) {
+                std::vector<float> falloffs(count);
+                std::vector<double> widened(count);
                 for (std::size_t k = 0; k < count; ++k) {
-                    const BMM_Color_64 expected = glow::IncrementOf(color, weights[k]);
-                    ASSERT_EQ(centre[k], expected)
-                        << "unit " << static_cast<int>(unit) << ", weight " << weights[k]
-                        << ", colour " << color.r;
-                    ASSERT_EQ(*(centre - k), expected) << "mirrored, weight " << weights[k];
+                    falloffs[k] = static_cast<float>(choices.Below(1 << 24)) / (1 << 24);
+                    widened[k] = static_cast<double>(falloffs[k]);
                 }
-                EXPECT_EQ(out.front(), guard) << "wrote before the start";
-                EXPECT_EQ(centre[count == 0 ? 0 : count], guard) << "wrote past the end";
-                EXPECT_EQ(*(centre - static_cast<std::ptrdiff_t>(count == 0 ? 0 : count)), guard)
-                    << "wrote past the mirrored end";
+                std::vector<double> out(count + 1, 7.0);
+                kernels.weights(widened.data(), count, strength, out.data());
+                for (std::size_t k = 0; k < count; ++k) {
+                    const double expected =
+                        static_cast<double>(glow::WeightOfFalloff(falloffs[k], strength));
+                    // Any NaN weight gives increments of 0; other weights to the bit.
+                    ASSERT_TRUE((std::isnan(out[k]) && std::isnan(expected)) ||
+                                std::bit_cast<std::uint64_t>(out[k]) ==
+                                    std::bit_cast<std::uint64_t>(expected))
+                        << "unit " << static_cast<int>(unit) << ", strength " << strength
+                        << ", falloff " << falloffs[k];
+                }
+                EXPECT_EQ(out[count], 7.0) << "wrote past the end";
             }
         }
     }

@@ -246,6 +246,7 @@ glow::RenderOptions MakeFastOptions(SceneChoices& c) {
     options.vectorUnit = units[c.Below(4)];
     options.minSharedRowUpdates = c.OneIn(2) ? 0 : options.minSharedRowUpdates;
     options.minChunkColumns = static_cast<int>(8 * (1 + c.Below(3)));
+    options.maxSplatByBandBytes = c.OneIn(2) ? 0 : options.maxSplatByBandBytes;
     return options;
 }
 

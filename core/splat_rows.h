@@ -1,0 +1,76 @@
+#pragma once
+
+// The walk over one splat's footprint rows that every kernel set shares: for
+// each row dy the columns it covers, clipped, and the two band rows it adds
+// to. Internal linkage and plain arithmetic only: each kernel file compiles
+// its own copy for its own instructions.
+
+#include "core/glow_kernels.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace glow {
+namespace {
+
+// Calls drawRow(row, dy) for every footprint row of `splat` that meets its
+// columns. Footprint row dy spans columns x − h..x + h with h = r − dy: the
+// centre row (dy = 0) without the particle pixel, each side row with column x
+// gaining its increment twice. The tips (dy = r) are not drawn.
+template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRow&& drawRow) {
+    const BandRows& band = splat.band;
+    const auto slots = static_cast<std::int64_t>(band.slots);
+    const auto rowAt = [&](std::int64_t slot) {
+        return band.pixels + static_cast<std::size_t>(slot) * band.width;
+    };
+    // Slots of the rows above and below, stepped rather than divided.
+    std::int64_t aboveSlot = (splat.y - splat.firstDy) % slots;
+    if (aboveSlot < 0) {
+        aboveSlot += slots;
+    }
+    std::int64_t belowSlot = (splat.y + splat.firstDy) % slots;
+    for (std::int64_t dy = splat.firstDy; dy <= splat.lastDy; ++dy) {
+        const std::int64_t h = splat.radius - dy;
+        const std::int64_t lo = splat.x - h > splat.firstColumn ? splat.x - h : splat.firstColumn;
+        const std::int64_t hi = splat.x + h < splat.lastColumn ? splat.x + h : splat.lastColumn;
+        if (lo > hi) {
+            break; // rows further out are narrower still
+        }
+        BMM_Color_64* above = splat.y - dy >= 0 ? rowAt(aboveSlot) : nullptr;
+        BMM_Color_64* below = dy > 0 && splat.y + dy < splat.height ? rowAt(belowSlot) : nullptr;
+        aboveSlot = aboveSlot == 0 ? slots - 1 : aboveSlot - 1;
+        belowSlot = belowSlot == slots - 1 ? 0 : belowSlot + 1;
+        if (above == nullptr) {
+            above = below;
+            below = nullptr;
+        }
+        if (above == nullptr) {
+            continue;
+        }
+        // The column distances that the columns lo..hi need: right of the
+        // particle up to hi − x, left of it up to x − lo.
+        const std::int64_t x = splat.x;
+        const std::int64_t firstI = x < lo ? lo - x : (x > hi ? x - hi : 0);
+        const double* falloffs =
+            splat.rowStarts != nullptr
+                ? splat.falloffs + splat.rowStarts[static_cast<std::size_t>(dy)]
+                : splat.falloffs;
+        const FootprintRow row{falloffs + firstI,
+                               static_cast<std::ptrdiff_t>(firstI),
+                               static_cast<std::ptrdiff_t>(hi - x),
+                               static_cast<std::ptrdiff_t>(x - lo),
+                               dy > 0,
+                               above + x,
+                               below != nullptr ? below + x : nullptr};
+        drawRow(row);
+    }
+}
+
+// How many weights a footprint row needs: one per column distance.
+inline std::size_t WeightCount(const FootprintRow& row) {
+    const std::ptrdiff_t last = row.lastRight > row.lastLeft ? row.lastRight : row.lastLeft;
+    return static_cast<std::size_t>(last - row.firstOffset + 1);
+}
+
+} // namespace
+} // namespace glow
