@@ -9,12 +9,6 @@ namespace glow {
 
 namespace {
 
-void ScalarWeights(const double* falloffs, std::size_t count, float strength, double* out) {
-    for (std::size_t k = 0; k < count; ++k) {
-        out[k] = Widen(WeightOfFalloff(RoundToFloat32(falloffs[k]), strength));
-    }
-}
-
 void ScalarAddSaturating(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,
                          std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
@@ -34,9 +28,9 @@ void AddToRows(const FootprintRow& row, std::ptrdiff_t column, const BMM_Color_6
 }
 
 void ScalarDrawRow(const SplatRows& splat, const FootprintRow& row) {
-    ScalarWeights(row.falloffs, WeightCount(row), splat.strength, splat.weights);
     const auto increment = [&](std::ptrdiff_t i) {
-        return IncrementOf(splat.color, RoundToFloat32(splat.weights[i - row.firstOffset]));
+        const float falloff = RoundToFloat32(row.falloffs[i - row.firstOffset]);
+        return IncrementOf(splat.color, WeightOfFalloff(falloff, splat.strength));
     };
     std::ptrdiff_t i = row.firstOffset;
     if (i == 0) {
@@ -66,7 +60,7 @@ void ScalarDrawSplatRows(const SplatRows& splat) {
 } // namespace
 
 GlowKernels ScalarKernels() {
-    return GlowKernels{ScalarDrawSplatRows, ScalarWeights, ScalarAddSaturating};
+    return GlowKernels{ScalarDrawSplatRows, ScalarAddSaturating};
 }
 
 bool VectorUnitAvailable(VectorUnit unit) {

@@ -68,9 +68,6 @@ struct GlowKernels {
     // adds, each increment computed once for its left and right pixel in
     // both rows.
     void (*drawSplatRows)(const SplatRows& splat);
-    // out[k] = WeightOfFalloff(falloffs[k], strength), widened, for k < count.
-    // The falloffs are float32 values, widened.
-    void (*weights)(const double* falloffs, std::size_t count, float strength, double* out);
     // first[k] and, unless it is null, second[k] gain gains[k], channel by
     // channel, saturating at 65535.
     void (*addSaturating)(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,

@@ -13,22 +13,6 @@ namespace glow {
 
 namespace {
 
-void Avx2Weights(const double* falloffs, std::size_t count, float strength, double* out) {
-    const __m256d s = _mm256_set1_pd(static_cast<double>(strength));
-    const __m256d scale = _mm256_set1_pd(static_cast<double>(GLOW_STRENGTH_SCALE));
-    std::size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const __m256d f = _mm256_loadu_pd(falloffs + k);
-        const __m256d w = _mm256_mul_pd(_mm256_mul_pd(f, _mm256_mul_pd(f, s)), scale);
-        _mm256_storeu_pd(out + k, _mm256_cvtps_pd(_mm256_cvtpd_ps(w)));
-    }
-    const __m128d s1 = _mm256_castpd256_pd128(s);
-    const __m128d scale1 = _mm256_castpd256_pd128(scale);
-    for (; k < count; ++k) {
-        x86::WeightOfOne(falloffs + k, s1, scale1, out + k);
-    }
-}
-
 void AddFour(BMM_Color_64* pixels, __m256i gains) {
     __m256i* at = reinterpret_cast<__m256i*>(pixels);
     _mm256_storeu_si256(at, _mm256_adds_epu16(_mm256_loadu_si256(at), gains));
@@ -52,50 +36,85 @@ void Avx2AddSaturating(BMM_Color_64* first, BMM_Color_64* second, const BMM_Colo
                            count - k);
 }
 
-// Lane masks: the first n lanes of four start at FIRST_LANES + 4 − n, the
-// last n at LAST_LANES + n.
-const long long FIRST_LANES[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
-const long long LAST_LANES[8] = {0, 0, 0, 0, -1, -1, -1, -1};
-
-// Adds to the pixels that `mask` selects and leaves the others alone, not
-// even reading them: they may belong to another thread's columns.
-void AddMasked(BMM_Color_64* pixels, __m256i gains, __m256i mask) {
-    long long* at = reinterpret_cast<long long*>(pixels);
-    _mm256_maskstore_epi64(at, mask, _mm256_adds_epu16(_mm256_maskload_epi64(at, mask), gains));
-}
-
 // Increments four at a time. With UNIT_WEIGHTS every weight lies in 0..1, so
 // every product lies in 0..65535: it converts without the clamp, and packing
-// with unsigned saturation keeps exactly its 16 bits.
-template <bool UNIT_WEIGHTS> class Avx2Lanes {
+// with unsigned saturation keeps exactly its 16 bits. With FROM_WEIGHTS the
+// values handed in are the weights themselves, worked out beforehand for a
+// long row (WorkOutWeights); else they are falloffs, and the weights are
+// worked out as the increments are, which costs shuffles but no pass of its
+// own: the better choice for short rows.
+template <bool UNIT_WEIGHTS, bool FROM_WEIGHTS> class Avx2Lanes {
   public:
     static constexpr std::ptrdiff_t WIDTH = 4;
     using Wide = __m256i;
 
-    explicit Avx2Lanes(const BMM_Color_64& color)
+    Avx2Lanes(const BMM_Color_64& color, float strength)
         : channels_(_mm256_set_pd(color.a, color.b, color.g, color.r)),
-          limit_(_mm256_set1_pd(x86::TRUNCATION_LIMIT)) {}
+          limit_(_mm256_set1_pd(x86::TRUNCATION_LIMIT)),
+          strength_(_mm256_set1_pd(static_cast<double>(strength))),
+          scale_(_mm256_set1_pd(static_cast<double>(GLOW_STRENGTH_SCALE))) {}
 
-    Wide Increments(const double* weights) const {
-        return _mm256_set_m128i(Pack(Truncated(weights + 2), Truncated(weights + 3)),
-                                Pack(Truncated(weights), Truncated(weights + 1)));
+    Wide Increments(const double* values) const {
+        if constexpr (FROM_WEIGHTS) {
+            return _mm256_set_m128i(Pack(Truncated(_mm256_broadcast_sd(values + 2)),
+                                         Truncated(_mm256_broadcast_sd(values + 3))),
+                                    Pack(Truncated(_mm256_broadcast_sd(values)),
+                                         Truncated(_mm256_broadcast_sd(values + 1))));
+        }
+        // Weights in the same order of operations as WeightOfFalloff:
+        // (f × (f × S)) × scale, rounded to float32.
+        const __m256d f = _mm256_loadu_pd(values);
+        const __m256d w = _mm256_mul_pd(_mm256_mul_pd(f, _mm256_mul_pd(f, strength_)), scale_);
+        const __m256d weights = _mm256_cvtps_pd(_mm256_cvtpd_ps(w));
+        return _mm256_set_m128i(Pack(Truncated(_mm256_permute4x64_pd(weights, 0xAA)),
+                                     Truncated(_mm256_permute4x64_pd(weights, 0xFF))),
+                                Pack(Truncated(_mm256_permute4x64_pd(weights, 0x00)),
+                                     Truncated(_mm256_permute4x64_pd(weights, 0x55))));
+    }
+    __m128i One(const double* value) const {
+        if constexpr (FROM_WEIGHTS) {
+            const __m128i one = Truncated(_mm256_broadcast_sd(value));
+            return Pack(one, one);
+        }
+        const __m128d weight = x86::WeightsOfTwo(
+            _mm_load1_pd(value), _mm256_castpd256_pd128(strength_), _mm256_castpd256_pd128(scale_));
+        const __m128i one = Truncated(_mm256_broadcastsd_pd(weight));
+        return Pack(one, one);
     }
     static Wide Reversed(Wide four) { return _mm256_permute4x64_epi64(four, 0x1B); }
-    static Wide AddedToItself(Wide four) { return _mm256_adds_epu16(four, four); }
     static void AddWide(BMM_Color_64* pixels, Wide gains) { AddFour(pixels, gains); }
+    // The first or last n < 4 pixels, with 128- and 64-bit adds: a masked
+    // store would make every later load of its 32 bytes wait until it is
+    // written, and the next adds load some of them at once.
     static void AddFirst(BMM_Color_64* pixels, Wide gains, std::ptrdiff_t n) {
-        AddMasked(pixels, gains,
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FIRST_LANES + 4 - n)));
+        const __m128i low = _mm256_castsi256_si128(gains);
+        if (n == 1) {
+            x86::AddOne(pixels, low);
+            return;
+        }
+        x86::AddTwo(pixels, low);
+        if (n == 3) {
+            x86::AddOne(pixels + 2, _mm256_extracti128_si256(gains, 1));
+        }
     }
     static void AddLast(BMM_Color_64* pixels, Wide gains, std::ptrdiff_t n) {
-        AddMasked(pixels, gains,
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LAST_LANES + n)));
+        const __m128i high = _mm256_extracti128_si256(gains, 1);
+        if (n == 1) {
+            x86::AddOne(pixels + 3, _mm_unpackhi_epi64(high, high));
+            return;
+        }
+        x86::AddTwo(pixels + 2, high);
+        if (n == 3) {
+            const __m128i low = _mm256_castsi256_si128(gains);
+            x86::AddOne(pixels + 1, _mm_unpackhi_epi64(low, low));
+        }
     }
 
   private:
     // channel × w truncated, as four int32 lanes (red, green, blue, alpha).
-    __m128i Truncated(const double* weight) const {
-        const __m256d product = _mm256_mul_pd(channels_, _mm256_broadcast_sd(weight));
+    // channel × w for the weight in every lane of `weight`.
+    __m128i Truncated(__m256d weight) const {
+        const __m256d product = _mm256_mul_pd(channels_, weight);
         if constexpr (UNIT_WEIGHTS) {
             return _mm256_cvttpd_epi32(product);
         }
@@ -111,11 +130,13 @@ template <bool UNIT_WEIGHTS> class Avx2Lanes {
 
     __m256d channels_;
     __m256d limit_;
+    __m256d strength_;
+    __m256d scale_;
 };
 
-// Weights four at a time, up to three past `count`: the falloffs and the
-// working room have room for them.
-void Avx2WholeWeights(const double* falloffs, std::size_t count, float strength, double* out) {
+// Weights of a row's falloffs, four at a time, up to three past `count`: the
+// falloffs and the working room have room for them.
+void WorkOutWeights(const double* falloffs, std::size_t count, float strength, double* out) {
     const __m256d s = _mm256_set1_pd(static_cast<double>(strength));
     const __m256d scale = _mm256_set1_pd(static_cast<double>(GLOW_STRENGTH_SCALE));
     for (std::size_t k = 0; k < count; k += 4) {
@@ -125,11 +146,25 @@ void Avx2WholeWeights(const double* falloffs, std::size_t count, float strength,
     }
 }
 
+// Rows of at least this many column distances get their weights worked out
+// in a pass of their own.
+constexpr std::ptrdiff_t LONG_ROW = 32;
+
 template <bool UNIT_WEIGHTS> void Avx2DrawSplatRowsWith(const SplatRows& splat) {
-    const Avx2Lanes<UNIT_WEIGHTS> lanes(splat.color);
+    const Avx2Lanes<UNIT_WEIGHTS, false> fromFalloffs(splat.color, splat.strength);
+    const Avx2Lanes<UNIT_WEIGHTS, true> fromWeights(splat.color, splat.strength);
     ForEachFootprintRow(splat, [&](const FootprintRow& row) {
-        Avx2WholeWeights(row.falloffs, WeightCount(row), splat.strength, splat.weights);
-        x86::DrawFootprintRowWith(lanes, row, splat.weights);
+        const std::ptrdiff_t last = row.lastRight > row.lastLeft ? row.lastRight : row.lastLeft;
+        const std::ptrdiff_t count = last - row.firstOffset + 1;
+        if (count < LONG_ROW) {
+            x86::DrawFootprintRowWith(fromFalloffs, row);
+            return;
+        }
+        WorkOutWeights(row.falloffs, static_cast<std::size_t>(count), splat.strength,
+                       splat.weights);
+        FootprintRow withWeights = row;
+        withWeights.falloffs = splat.weights;
+        x86::DrawFootprintRowWith(fromWeights, withWeights);
     });
 }
 
@@ -144,7 +179,7 @@ void Avx2DrawSplatRows(const SplatRows& splat) {
 } // namespace
 
 GlowKernels Avx2Kernels() {
-    return GlowKernels{Avx2DrawSplatRows, Avx2Weights, Avx2AddSaturating};
+    return GlowKernels{Avx2DrawSplatRows, Avx2AddSaturating};
 }
 
 } // namespace glow

@@ -6,20 +6,6 @@ namespace glow {
 
 namespace {
 
-void Sse2Weights(const double* falloffs, std::size_t count, float strength, double* out) {
-    const __m128d s = _mm_set1_pd(static_cast<double>(strength));
-    const __m128d scale = _mm_set1_pd(static_cast<double>(GLOW_STRENGTH_SCALE));
-    std::size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const __m128d f = _mm_loadu_pd(falloffs + k);
-        const __m128d w = _mm_mul_pd(_mm_mul_pd(f, _mm_mul_pd(f, s)), scale);
-        _mm_storeu_pd(out + k, _mm_cvtps_pd(_mm_cvtpd_ps(w)));
-    }
-    if (k < count) {
-        x86::WeightOfOne(falloffs + k, s, scale, out + k);
-    }
-}
-
 void Sse2AddSaturating(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,
                        std::size_t count) {
     x86::AddSaturatingTail(first, second, gains, count);
@@ -31,15 +17,21 @@ class Sse2Lanes {
     static constexpr std::ptrdiff_t WIDTH = 2;
     using Wide = __m128i;
 
-    explicit Sse2Lanes(const BMM_Color_64& color)
+    Sse2Lanes(const BMM_Color_64& color, float strength)
         : redGreen_(_mm_set_pd(color.g, color.r)), blueAlpha_(_mm_set_pd(color.a, color.b)),
-          limit_(_mm_set1_pd(x86::TRUNCATION_LIMIT)) {}
+          limit_(_mm_set1_pd(x86::TRUNCATION_LIMIT)),
+          strength_(_mm_set1_pd(static_cast<double>(strength))),
+          scale_(_mm_set1_pd(static_cast<double>(GLOW_STRENGTH_SCALE))) {}
 
-    Wide Increments(const double* weights) const {
-        return x86::Low16Of8(Truncated(weights), Truncated(weights + 1));
+    Wide Increments(const double* falloffs) const {
+        const __m128d weights = x86::WeightsOfTwo(_mm_loadu_pd(falloffs), strength_, scale_);
+        return x86::Low16Of8(Truncated(weights), Truncated(_mm_unpackhi_pd(weights, weights)));
+    }
+    __m128i One(const double* falloff) const {
+        const __m128i one = Truncated(x86::WeightsOfTwo(_mm_load1_pd(falloff), strength_, scale_));
+        return x86::Low16Of8(one, one);
     }
     static Wide Reversed(Wide pair) { return _mm_shuffle_epi32(pair, 0x4E); }
-    static Wide AddedToItself(Wide pair) { return _mm_adds_epu16(pair, pair); }
     static void AddWide(BMM_Color_64* pixels, Wide gains) { x86::AddTwo(pixels, gains); }
     // n is 1 here: the first pixel, or the last.
     static void AddFirst(BMM_Color_64* pixels, Wide gains, std::ptrdiff_t) {
@@ -50,9 +42,10 @@ class Sse2Lanes {
     }
 
   private:
-    // channel × w truncated, as four int32 lanes (red, green, blue, alpha).
-    __m128i Truncated(const double* weight) const {
-        const __m128d w = _mm_load1_pd(weight);
+    // channel × w truncated, as four int32 lanes (red, green, blue, alpha),
+    // for the weight in the low lane of `weight`.
+    __m128i Truncated(__m128d weight) const {
+        const __m128d w = _mm_unpacklo_pd(weight, weight);
         // min(limit, product) keeps a NaN product: MINPD returns its second operand then.
         const __m128i low = _mm_cvttpd_epi32(_mm_min_pd(limit_, _mm_mul_pd(redGreen_, w)));
         const __m128i high = _mm_cvttpd_epi32(_mm_min_pd(limit_, _mm_mul_pd(blueAlpha_, w)));
@@ -62,21 +55,20 @@ class Sse2Lanes {
     __m128d redGreen_;
     __m128d blueAlpha_;
     __m128d limit_;
+    __m128d strength_;
+    __m128d scale_;
 };
 
 void Sse2DrawSplatRows(const SplatRows& splat) {
-    const Sse2Lanes lanes(splat.color);
-    ForEachFootprintRow(splat, [&](const FootprintRow& row) {
-        // One weight more than the row needs, so that the last pair is whole.
-        Sse2Weights(row.falloffs, WeightCount(row) + 1, splat.strength, splat.weights);
-        x86::DrawFootprintRowWith(lanes, row, splat.weights);
-    });
+    const Sse2Lanes lanes(splat.color, splat.strength);
+    ForEachFootprintRow(splat,
+                        [&](const FootprintRow& row) { x86::DrawFootprintRowWith(lanes, row); });
 }
 
 } // namespace
 
 GlowKernels Sse2Kernels() {
-    return GlowKernels{Sse2DrawSplatRows, Sse2Weights, Sse2AddSaturating};
+    return GlowKernels{Sse2DrawSplatRows, Sse2AddSaturating};
 }
 
 } // namespace glow

@@ -31,12 +31,11 @@ inline __m128i Low16Of8(__m128i first, __m128i second) {
                            _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
 }
 
-// One weight from one falloff, with scalar SSE2 arithmetic in the same order
-// as WeightOfFalloff.
-inline void WeightOfOne(const double* falloff, __m128d strength, __m128d scale, double* out) {
-    const __m128d f = _mm_load_sd(falloff);
-    const __m128d w = _mm_mul_sd(_mm_mul_sd(f, _mm_mul_sd(f, strength)), scale);
-    _mm_store_sd(out, _mm_cvtss_sd(w, _mm_cvtsd_ss(_mm_castpd_ps(w), w)));
+// Weights of two falloffs, in the same order of operations as
+// WeightOfFalloff: (f × (f × S)) × scale, rounded to float32.
+inline __m128d WeightsOfTwo(__m128d falloffs, __m128d strength, __m128d scale) {
+    const __m128d w = _mm_mul_pd(_mm_mul_pd(falloffs, _mm_mul_pd(falloffs, strength)), scale);
+    return _mm_cvtps_pd(_mm_cvtpd_ps(w));
 }
 
 inline void AddTwo(BMM_Color_64* pixels, __m128i gains) {
@@ -77,16 +76,14 @@ inline std::ptrdiff_t Smaller(std::ptrdiff_t a, std::ptrdiff_t b) {
 // A footprint row drawn with the increments held in registers, so that each
 // one is added straight to its right and left pixel in both rows, with no
 // store and reload in between. `Lanes` computes WIDTH consecutive increments
-// at once from weights (Increments, a Wide value; the weights after the last
-// one needed must be readable), reverses a Wide value's pixels (Reversed),
-// adds one to a row (AddWide), or only its first n pixels (AddFirst) or last
-// n pixels (AddLast). `weights` holds the row's weights, one per column
-// distance from row.firstOffset on.
-template <class Lanes>
-void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row, const double* weights) {
+// at once from their falloffs (Increments, a Wide value; the falloffs after
+// the last one needed must be readable) or one increment (One, in the low 64
+// bits), reverses a Wide value's pixels (Reversed), adds one to a row
+// (AddWide), or only its first n pixels (AddFirst) or last n pixels (AddLast).
+template <class Lanes> void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row) {
     constexpr std::ptrdiff_t WIDTH = Lanes::WIDTH;
     using Wide = typename Lanes::Wide;
-    const auto weightOf = [&](std::ptrdiff_t i) { return weights + (i - row.firstOffset); };
+    const auto falloffOf = [&](std::ptrdiff_t i) { return row.falloffs + (i - row.firstOffset); };
     const auto inRows = [&](auto add) {
         add(row.first);
         if (row.second != nullptr) {
@@ -116,22 +113,21 @@ void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row, const dou
     if (i == 0) {
         if (row.sideRow) {
             // Left and right pixel of offset 0: two saturating adds.
-            const Wide once = lanes.Increments(weightOf(0));
-            inRows([&](BMM_Color_64* pixels) {
-                Lanes::AddFirst(pixels, Lanes::AddedToItself(once), 1);
-            });
+            const __m128i once = lanes.One(falloffOf(0));
+            const __m128i twice = _mm_adds_epu16(once, once);
+            inRows([&](BMM_Color_64* pixels) { AddOne(pixels, twice); });
         }
         i = 1;
     }
     // Distances drawn on both sides.
     for (; i + WIDTH - 1 <= Smaller(row.lastRight, row.lastLeft); i += WIDTH) {
-        const Wide gains = lanes.Increments(weightOf(i));
+        const Wide gains = lanes.Increments(falloffOf(i));
         addRight(i, gains);
         addLeft(i, gains);
     }
     if (row.lastRight == row.lastLeft) {
         if (i <= row.lastRight) {
-            const Wide gains = lanes.Increments(weightOf(i));
+            const Wide gains = lanes.Increments(falloffOf(i));
             addRightFirst(i, gains, row.lastRight - i + 1);
             addLeftLast(i, gains, row.lastLeft - i + 1);
         }
@@ -140,17 +136,17 @@ void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row, const dou
     // One side reaches further: the other is clipped by the frame or chunk.
     std::ptrdiff_t right = i;
     for (; right + WIDTH - 1 <= row.lastRight; right += WIDTH) {
-        addRight(right, lanes.Increments(weightOf(right)));
+        addRight(right, lanes.Increments(falloffOf(right)));
     }
     if (right <= row.lastRight) {
-        addRightFirst(right, lanes.Increments(weightOf(right)), row.lastRight - right + 1);
+        addRightFirst(right, lanes.Increments(falloffOf(right)), row.lastRight - right + 1);
     }
     std::ptrdiff_t left = i;
     for (; left + WIDTH - 1 <= row.lastLeft; left += WIDTH) {
-        addLeft(left, lanes.Increments(weightOf(left)));
+        addLeft(left, lanes.Increments(falloffOf(left)));
     }
     if (left <= row.lastLeft) {
-        addLeftLast(left, lanes.Increments(weightOf(left)), row.lastLeft - left + 1);
+        addLeftLast(left, lanes.Increments(falloffOf(left)), row.lastLeft - left + 1);
     }
 }
 

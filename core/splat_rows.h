@@ -66,11 +66,5 @@ template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRo
     }
 }
 
-// How many weights a footprint row needs: one per column distance.
-inline std::size_t WeightCount(const FootprintRow& row) {
-    const std::ptrdiff_t last = row.lastRight > row.lastLeft ? row.lastRight : row.lastLeft;
-    return static_cast<std::size_t>(last - row.firstOffset + 1);
-}
-
 } // namespace
 } // namespace glow

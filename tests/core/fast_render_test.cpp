@@ -298,40 +298,6 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
     }
 }
 
-TEST(GlowKernels, WeightsEqualTheScalarRule) {
-    SceneChoices choices(8);
-    for (glow::VectorUnit unit :
-         {glow::VectorUnit::Scalar, glow::VectorUnit::Sse2, glow::VectorUnit::Avx2}) {
-        if (!glow::VectorUnitAvailable(unit)) {
-            continue;
-        }
-        const glow::GlowKernels kernels = glow::KernelsFor(unit);
-        for (float strength : HOSTILE_STRENGTHS) {
-            for (std::size_t count = 0; count <= 9; ++count) {
-                std::vector<float> falloffs(count);
-                std::vector<double> widened(count);
-                for (std::size_t k = 0; k < count; ++k) {
-                    falloffs[k] = static_cast<float>(choices.Below(1 << 24)) / (1 << 24);
-                    widened[k] = static_cast<double>(falloffs[k]);
-                }
-                std::vector<double> out(count + 1, 7.0);
-                kernels.weights(widened.data(), count, strength, out.data());
-                for (std::size_t k = 0; k < count; ++k) {
-                    const double expected =
-                        static_cast<double>(glow::WeightOfFalloff(falloffs[k], strength));
-                    // Any NaN weight gives increments of 0; other weights to the bit.
-                    ASSERT_TRUE((std::isnan(out[k]) && std::isnan(expected)) ||
-                                std::bit_cast<std::uint64_t>(out[k]) ==
-                                    std::bit_cast<std::uint64_t>(expected))
-                        << "unit " << static_cast<int>(unit) << ", strength " << strength
-                        << ", falloff " << falloffs[k];
-                }
-                EXPECT_EQ(out[count], 7.0) << "wrote past the end";
-            }
-        }
-    }
-}
-
 TEST(GlowKernels, SaturatingAddsEqualTheScalarRuleAtEveryLength) {
     SceneChoices choices(99);
     const auto channel = [&] {
