@@ -16,9 +16,7 @@ std::size_t Index(std::int64_t value) {
 } // namespace
 
 SplatScratch::SplatScratch(int width)
-    : falloffs(Index(std::max(width, 0) + 3)), weights(Index(std::max(width, 0) + 3)) {
-    splats.reserve(Index(std::max(width, 1)));
-}
+    : falloffs(Index(std::max(width, 0) + 3)), weights(Index(std::max(width, 0) + 3)) {}
 
 BandSplat MakeBandSplat(int x, int y, const LifeShape& shape, const BMM_Color_64& source,
                         int height) {
@@ -30,17 +28,18 @@ BandSplat MakeBandSplat(int x, int y, const LifeShape& shape, const BMM_Color_64
     return BandSplat{x, y, &shape, color, lastDy, UnitWeightsForStrength(shape.strength)};
 }
 
-void DrawSplat(GlowBand& band, int height, const BandSplat& splat, std::int64_t firstDy,
-               std::int64_t lastDy, int firstColumn, int lastColumn, const GlowKernels& kernels,
-               SplatScratch& scratch) {
+void DrawSplat(GlowBand& band, int width, int height, const BandSplat& splat, std::int64_t firstDy,
+               std::int64_t dyStep, const GlowKernels& kernels, SplatScratch& scratch) {
     const FalloffTable& table = *splat.shape->falloffs;
     SplatRows rows{splat.x,
                    splat.y,
+                   static_cast<std::int64_t>(band.Slot(splat.y)),
                    splat.shape->radius,
                    firstDy,
-                   lastDy,
-                   firstColumn,
-                   lastColumn,
+                   splat.lastDy,
+                   dyStep,
+                   0,
+                   width - 1,
                    height,
                    table.Falloffs(),
                    table.RowStarts(),
@@ -53,17 +52,12 @@ void DrawSplat(GlowBand& band, int height, const BandSplat& splat, std::int64_t 
         kernels.drawSplatRows(rows);
         return;
     }
-    // Falloffs worked out row by row, for the column distances the columns need.
-    for (std::int64_t dy = firstDy; dy <= lastDy; ++dy) {
+    // Falloffs worked out row by row, for the column distances the row needs.
+    for (std::int64_t dy = firstDy; dy <= splat.lastDy; dy += dyStep) {
         const std::int64_t h = splat.shape->radius - dy;
-        const std::int64_t lo = std::max<std::int64_t>(splat.x - h, firstColumn);
-        const std::int64_t hi = std::min<std::int64_t>(splat.x + h, lastColumn);
-        if (lo > hi) {
-            break;
-        }
-        const std::int64_t firstI =
-            splat.x < lo ? lo - splat.x : std::max<std::int64_t>(splat.x - hi, 0);
-        table.WorkOutRow(dy, firstI, std::max(splat.x - lo, hi - splat.x), scratch.falloffs.data());
+        const std::int64_t lo = std::max<std::int64_t>(splat.x - h, 0);
+        const std::int64_t hi = std::min<std::int64_t>(splat.x + h, width - 1);
+        table.WorkOutRow(dy, 0, std::max(splat.x - lo, hi - splat.x), scratch.falloffs.data());
         rows.firstDy = rows.lastDy = dy;
         rows.falloffs = scratch.falloffs.data();
         rows.rowStarts = nullptr;

@@ -29,9 +29,8 @@ struct BandSplat {
 struct SplatScratch {
     explicit SplatScratch(int width);
 
-    std::vector<double> falloffs;         // falloffs worked out for a table that is not stored
-    std::vector<double> weights;          // the weights of one footprint row
-    std::vector<const BandSplat*> splats; // the splats that reach this thread's columns
+    std::vector<double> falloffs; // falloffs worked out for a table that is not stored
+    std::vector<double> weights;  // the weights of one footprint row
 };
 
 // The splat of particle (x, y) with life shape `shape`, whose pixel read
@@ -39,10 +38,9 @@ struct SplatScratch {
 BandSplat MakeBandSplat(int x, int y, const LifeShape& shape, const BMM_Color_64& source,
                         int height);
 
-// Draws footprint rows firstDy..lastDy of `splat` into columns
-// firstColumn..lastColumn of `band`, a band of a frame `height` rows high.
-void DrawSplat(GlowBand& band, int height, const BandSplat& splat, std::int64_t firstDy,
-               std::int64_t lastDy, int firstColumn, int lastColumn, const GlowKernels& kernels,
-               SplatScratch& scratch);
+// Draws footprint rows firstDy, firstDy + dyStep, … of `splat` into `band`,
+// the band of a frame of the given size.
+void DrawSplat(GlowBand& band, int width, int height, const BandSplat& splat, std::int64_t firstDy,
+               std::int64_t dyStep, const GlowKernels& kernels, SplatScratch& scratch);
 
 } // namespace glow

@@ -27,7 +27,13 @@ int RenderThreadCount(const RenderOptions& options) {
 
 namespace {
 
-constexpr int CHUNKS_PER_THREAD = 4;
+// Shared work: a row's footprint rows are dealt out to chunks by dy, up to
+// CHUNKS_PER_PARITY of each parity, so that a thread the system does not
+// run for a while leaves most of its share to the other; but each chunk
+// keeps about ROWS_PER_CHUNK rows of every splat, since every chunk pays
+// each splat's setup again.
+constexpr int CHUNKS_PER_PARITY = 4;
+constexpr std::int64_t ROWS_PER_CHUNK = 16;
 
 class FastRender {
   public:
@@ -37,9 +43,7 @@ class FastRender {
           shapes_(settings, target.width, target.height),
           band_(target.width, target.height, shapes_.Reach()),
           kernels_(KernelsFor(options.vectorUnit)), threads_(RenderThreadCount(options)),
-          minSharedRowUpdates_(options.minSharedRowUpdates),
-          minChunkColumns_((std::max(options.minChunkColumns, 1) + 7) / 8 * 8),
-          splatMajor_(band_.Bytes() <= options.maxSplatByBandBytes), row_(row) {
+          minSharedRowUpdates_(options.minSharedRowUpdates), row_(row) {
         scratch_.emplace_back(target.width);
         splats_.reserve(static_cast<std::size_t>(target.width));
     }
@@ -47,9 +51,9 @@ class FastRender {
     void Run();
 
   private:
-    void AdmitRow(int y);
+    bool ReadRow(int y);
     void DrawRow(int y);
-    void DrawColumns(int first, int last, SplatScratch& scratch);
+    void DrawFootprintRows(int firstDy, int dyStep, SplatScratch& scratch);
     void RetireRow(int y);
     void WritePendingRow(int y);
     bool StartHelpers();
@@ -61,16 +65,12 @@ class FastRender {
     GlowKernels kernels_;
     int threads_;
     std::int64_t minSharedRowUpdates_;
-    int minChunkColumns_;
-    bool splatMajor_;                   // each splat draws all its rows in one go
-    BMM_Color_64* row_;                 // the row being drawn, as read: the splats' colour sources
+    BMM_Color_64* row_;                 // a row read before its glow is added
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
     std::int64_t lastDy_ = -1;          // the farthest footprint row among them
     std::unique_ptr<RowWorkers> helpers_;
     bool helpersFailed_ = false;
-    int chunkColumns_ = 0;
-    int chunkCount_ = 0;
 };
 
 void FastRender::Run() {
@@ -78,10 +78,9 @@ void FastRender::Run() {
     std::int32_t abortFlag = 0;
     int y = 0;
     for (; y < target_.height; ++y) {
-        if (!target_.ReportRow(y, abortFlag) || !target_.ReadRow(y, row_)) {
+        if (!target_.ReportRow(y, abortFlag) || !ReadRow(y)) {
             break;
         }
-        AdmitRow(y);
         DrawRow(y);
         if (y - reach + 1 >= 0) {
             RetireRow(y - reach + 1);
@@ -98,15 +97,21 @@ void FastRender::Run() {
     }
 }
 
-// Row y as the frame holds it plus the glow gathered for it: what the
-// per-pixel path would read.
-void FastRender::AdmitRow(int y) {
+// Reads row y into its band row, where it becomes the row as the frame holds
+// it plus the glow gathered for it: what the per-pixel path would read. A
+// band row without glow takes the read directly.
+bool FastRender::ReadRow(int y) {
+    if (!target_.ReadRow(y, row_)) {
+        return false;
+    }
     BMM_Color_64* bandRow = band_.Row(y);
     const auto width = static_cast<std::size_t>(target_.width);
     if (band_.Changed(y)) {
-        kernels_.addSaturating(row_, nullptr, bandRow, width);
+        kernels_.addSaturating(bandRow, nullptr, row_, width);
+    } else {
+        std::copy_n(row_, width, bandRow);
     }
-    std::copy_n(row_, width, bandRow);
+    return true;
 }
 
 void FastRender::DrawRow(int y) {
@@ -116,6 +121,7 @@ void FastRender::DrawRow(int y) {
     }
     const std::uint8_t* channelRow = target_.ChannelRow(y);
     splats_.clear();
+    const BMM_Color_64* sources = band_.Row(y); // as read: no splat has drawn yet
     std::int64_t updates = 0;
     lastDy_ = -1;
     for (int x = 0; x < target_.lifeWidth; ++x) {
@@ -128,7 +134,7 @@ void FastRender::DrawRow(int y) {
             continue;
         }
         shapes_.Prepare(lifeByte);
-        splats_.push_back(MakeBandSplat(x, y, shape, row_[x], target_.height));
+        splats_.push_back(MakeBandSplat(x, y, shape, sources[x], target_.height));
         lastDy_ = std::max(lastDy_, splats_.back().lastDy);
         const std::int64_t r = shape.radius;
         updates += 2 * std::min<std::int64_t>(r, target_.width) *
@@ -142,40 +148,34 @@ void FastRender::DrawRow(int y) {
         band_.MarkChanged(static_cast<int>(row));
     }
 
+    // All splats of the row lie on row y, so footprint row dy of any of them
+    // touches only band rows y − dy and y + dy: the footprint rows, shared
+    // out by dy, give each thread band rows of its own.
     if (threads_ > 1 && updates >= minSharedRowUpdates_ && StartHelpers()) {
-        helpers_->Run(chunkCount_, [this](int chunk, int thread) {
-            const int first = chunk * chunkColumns_;
-            const int last = std::min(target_.width, first + chunkColumns_) - 1;
-            DrawColumns(first, last, scratch_[static_cast<std::size_t>(thread)]);
+        // Even chunks take the footprint rows that reach frame rows of even
+        // index (y − dy and y + dy share their parity), odd chunks the others:
+        // two threads taking chunks in turn keep one parity each, so from one
+        // frame row to the next a band row mostly stays with the thread that
+        // last drew it. Rows enough make more chunks of each parity, which
+        // even out threads that run at different speeds.
+        const int perParity = static_cast<int>(
+            std::clamp<std::int64_t>((lastDy_ + 1) / (2 * ROWS_PER_CHUNK), 1, CHUNKS_PER_PARITY));
+        helpers_->Run(2 * perParity, [this, y, perParity](int chunk, int thread) {
+            const int firstDy = (chunk % 2 + y) % 2 + 2 * (chunk / 2);
+            DrawFootprintRows(firstDy, 2 * perParity, scratch_[static_cast<std::size_t>(thread)]);
         });
         return;
     }
-    DrawColumns(0, target_.width - 1, scratch_[0]);
+    DrawFootprintRows(0, 1, scratch_[0]);
 }
 
-// The row's splats in columns first..last: splat by splat, or row of offsets
-// by row of offsets (see RenderOptions::maxSplatByBandBytes).
-void FastRender::DrawColumns(int first, int last, SplatScratch& scratch) {
-    std::vector<const BandSplat*>& reaching = scratch.splats;
-    reaching.clear();
+// Footprint rows firstDy, firstDy + dyStep, … of every splat of the row,
+// splat by splat.
+void FastRender::DrawFootprintRows(int firstDy, int dyStep, SplatScratch& scratch) {
     for (const BandSplat& splat : splats_) {
-        const std::int64_t r = splat.shape->radius;
-        if (splat.x + r >= first && splat.x - r <= last) {
-            reaching.push_back(&splat);
-        }
-    }
-    if (splatMajor_) {
-        for (const BandSplat* splat : reaching) {
-            DrawSplat(band_, target_.height, *splat, 0, splat->lastDy, first, last, kernels_,
+        if (firstDy <= splat.lastDy) {
+            DrawSplat(band_, target_.width, target_.height, splat, firstDy, dyStep, kernels_,
                       scratch);
-        }
-        return;
-    }
-    for (std::int64_t dy = 0; dy <= lastDy_; ++dy) {
-        for (const BandSplat* splat : reaching) {
-            if (dy <= splat->lastDy) {
-                DrawSplat(band_, target_.height, *splat, dy, dy, first, last, kernels_, scratch);
-            }
         }
     }
 }
@@ -200,14 +200,6 @@ bool FastRender::StartHelpers() {
     }
     if (helpersFailed_) {
         return false;
-    }
-    const int wanted = threads_ * CHUNKS_PER_THREAD;
-    const int columns = (target_.width + wanted - 1) / wanted;
-    chunkColumns_ = std::max(minChunkColumns_, (columns + 7) / 8 * 8);
-    chunkCount_ =
-        std::min((target_.width + chunkColumns_ - 1) / chunkColumns_, RowWorkers::MAX_CHUNKS);
-    if (chunkCount_ * chunkColumns_ < target_.width) {
-        chunkColumns_ = (target_.width + chunkCount_ - 1) / chunkCount_;
     }
     return true;
 }

@@ -22,9 +22,8 @@ class GlowBand {
     GlowBand(int width, int height, int reach);
 
     int Width() const { return width_; }
-    std::size_t Bytes() const { return rows_.size() * sizeof(BMM_Color_64); }
-    BandRows Rows() { return BandRows{rows_.data(), static_cast<std::size_t>(width_), slots_}; }
-    BMM_Color_64* Row(int y) { return rows_.data() + Slot(y) * static_cast<std::size_t>(width_); }
+    BandRows Rows() { return BandRows{rows_.data(), stride_, slots_}; }
+    BMM_Color_64* Row(int y) { return rows_.data() + Slot(y) * stride_; }
 
     // Row y, gathered glow and all, may have been changed.
     void MarkChanged(int y) { changed_[Slot(y)] = 1; }
@@ -34,10 +33,12 @@ class GlowBand {
     // row that takes its place.
     void Release(int y);
 
-  private:
     std::size_t Slot(int y) const { return static_cast<std::size_t>(y) % slots_; }
 
+  private:
     int width_;
+    std::size_t stride_; // pixels from one slot to the next: the width, at least 1,
+                         // so that even a row of a frame 0 pixels wide has an address
     std::size_t slots_;
     std::vector<BMM_Color_64> rows_;
     std::vector<unsigned char> changed_;

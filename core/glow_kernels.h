@@ -26,14 +26,16 @@ struct BandRows {
     std::size_t slots;
 };
 
-// Footprint rows firstDy..lastDy of one splat (each its row above and its row
-// below), to be drawn within columns firstColumn..lastColumn.
+// Footprint rows of one splat (each its row above and its row below), to be
+// drawn within columns firstColumn..lastColumn.
 struct SplatRows {
     std::int64_t x;
     std::int64_t y;
+    std::int64_t ySlot; // the band slot of row y
     std::int64_t radius;
     std::int64_t firstDy;
     std::int64_t lastDy; // rows beyond the frame must not be asked for
+    std::int64_t dyStep; // rows firstDy, firstDy + dyStep, … up to lastDy
     std::int64_t firstColumn;
     std::int64_t lastColumn;
     std::int64_t height;

@@ -71,17 +71,16 @@ template <bool UNIT_WEIGHTS, bool FROM_WEIGHTS> class Avx2Lanes {
                                 Pack(Truncated(_mm256_permute4x64_pd(weights, 0x00)),
                                      Truncated(_mm256_permute4x64_pd(weights, 0x55))));
     }
-    __m128i One(const double* value) const {
-        if constexpr (FROM_WEIGHTS) {
-            const __m128i one = Truncated(_mm256_broadcast_sd(value));
-            return Pack(one, one);
-        }
-        const __m128d weight = x86::WeightsOfTwo(
-            _mm_load1_pd(value), _mm256_castpd256_pd128(strength_), _mm256_castpd256_pd128(scale_));
-        const __m128i one = Truncated(_mm256_broadcastsd_pd(weight));
-        return Pack(one, one);
-    }
     static Wide Reversed(Wide four) { return _mm256_permute4x64_epi64(four, 0x1B); }
+    static Wide ReversedAfterFirst(Wide four) {
+        return _mm256_permute4x64_epi64(four, _MM_SHUFFLE(1, 2, 3, 0));
+    }
+    // The first pixel: its increment twice (two saturating adds, as the left
+    // and right pixel of offset 0 get it), or nothing for the centre row.
+    static Wide WithCentre(Wide four, bool twice) {
+        const __m256i centre = twice ? _mm256_adds_epu16(four, four) : _mm256_setzero_si256();
+        return _mm256_blend_epi32(four, centre, 0x03);
+    }
     static void AddWide(BMM_Color_64* pixels, Wide gains) { AddFour(pixels, gains); }
     // The first or last n < 4 pixels, with 128- and 64-bit adds: a masked
     // store would make every later load of its 32 bytes wait until it is

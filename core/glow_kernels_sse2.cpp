@@ -27,11 +27,14 @@ class Sse2Lanes {
         const __m128d weights = x86::WeightsOfTwo(_mm_loadu_pd(falloffs), strength_, scale_);
         return x86::Low16Of8(Truncated(weights), Truncated(_mm_unpackhi_pd(weights, weights)));
     }
-    __m128i One(const double* falloff) const {
-        const __m128i one = Truncated(x86::WeightsOfTwo(_mm_load1_pd(falloff), strength_, scale_));
-        return x86::Low16Of8(one, one);
-    }
     static Wide Reversed(Wide pair) { return _mm_shuffle_epi32(pair, 0x4E); }
+    static Wide ReversedAfterFirst(Wide pair) { return _mm_unpackhi_epi64(pair, pair); }
+    // The first pixel: its increment twice (two saturating adds, as the left
+    // and right pixel of offset 0 get it), or nothing for the centre row.
+    static Wide WithCentre(Wide pair, bool twice) {
+        const __m128i centre = twice ? _mm_adds_epu16(pair, pair) : _mm_setzero_si128();
+        return _mm_unpacklo_epi64(centre, _mm_unpackhi_epi64(pair, pair));
+    }
     static void AddWide(BMM_Color_64* pixels, Wide gains) { x86::AddTwo(pixels, gains); }
     // n is 1 here: the first pixel, or the last.
     static void AddFirst(BMM_Color_64* pixels, Wide gains, std::ptrdiff_t) {

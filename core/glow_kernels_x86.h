@@ -77,9 +77,11 @@ inline std::ptrdiff_t Smaller(std::ptrdiff_t a, std::ptrdiff_t b) {
 // one is added straight to its right and left pixel in both rows, with no
 // store and reload in between. `Lanes` computes WIDTH consecutive increments
 // at once from their falloffs (Increments, a Wide value; the falloffs after
-// the last one needed must be readable) or one increment (One, in the low 64
-// bits), reverses a Wide value's pixels (Reversed), adds one to a row
-// (AddWide), or only its first n pixels (AddFirst) or last n pixels (AddLast).
+// the last one needed must be readable), reverses a Wide value's pixels
+// (Reversed), or all but its first, moved up by one (ReversedAfterFirst: the
+// first pixel's value is left undefined), sets its first pixel to twice the
+// increment or to nothing (WithCentre), adds one to a row (AddWide), or only
+// its first n pixels (AddFirst) or last n pixels (AddLast), n < WIDTH.
 template <class Lanes> void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row) {
     constexpr std::ptrdiff_t WIDTH = Lanes::WIDTH;
     using Wide = typename Lanes::Wide;
@@ -111,13 +113,25 @@ template <class Lanes> void DrawFootprintRowWith(const Lanes& lanes, const Footp
 
     std::ptrdiff_t i = row.firstOffset;
     if (i == 0) {
-        if (row.sideRow) {
-            // Left and right pixel of offset 0: two saturating adds.
-            const __m128i once = lanes.One(falloffOf(0));
-            const __m128i twice = _mm_adds_epu16(once, once);
-            inRows([&](BMM_Color_64* pixels) { AddOne(pixels, twice); });
+        // Distances 0..WIDTH − 1 as one value: the particle's column and
+        // right of it in one add, left of it from the same increments.
+        const Wide first = lanes.Increments(falloffOf(0));
+        const Wide right = Lanes::WithCentre(first, row.sideRow);
+        const std::ptrdiff_t rightCount = Smaller(row.lastRight + 1, WIDTH);
+        inRows([&](BMM_Color_64* pixels) {
+            if (rightCount == WIDTH) {
+                Lanes::AddWide(pixels, right);
+            } else {
+                Lanes::AddFirst(pixels, right, rightCount);
+            }
+        });
+        const std::ptrdiff_t leftCount = Smaller(row.lastLeft, WIDTH - 1);
+        if (leftCount > 0) {
+            // Distances WIDTH − 1..1 at columns x − WIDTH + 1..x − 1.
+            const Wide left = Lanes::ReversedAfterFirst(first);
+            inRows([&](BMM_Color_64* pixels) { Lanes::AddLast(pixels - WIDTH, left, leftCount); });
         }
-        i = 1;
+        i = WIDTH;
     }
     // Distances drawn on both sides.
     for (; i + WIDTH - 1 <= Smaller(row.lastRight, row.lastLeft); i += WIDTH) {

@@ -2,7 +2,6 @@
 
 #include "core/glow_kernels.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace glow {
@@ -22,14 +21,6 @@ struct RenderOptions {
     // this many pixel updates or more; below it, handing the work out costs
     // more than it saves.
     std::int64_t minSharedRowUpdates = 96 * 1024;
-    // Columns of one chunk of shared work, at the least. Chunks are a multiple
-    // of eight pixels wide, which keeps two threads off each other's cache lines.
-    int minChunkColumns = 64;
-    // A band of up to this many bytes stays in cache while each splat draws
-    // all its rows in one go. A larger one is drawn row of offsets by row of
-    // offsets: every splat of the row adds to the same two band rows before
-    // the next two are taken.
-    std::size_t maxSplatByBandBytes = std::size_t{1} << 20;
 };
 
 constexpr int MAX_RENDER_THREADS = 16;

@@ -23,13 +23,18 @@ template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRo
     const auto rowAt = [&](std::int64_t slot) {
         return band.pixels + static_cast<std::size_t>(slot) * band.width;
     };
-    // Slots of the rows above and below, stepped rather than divided.
-    std::int64_t aboveSlot = (splat.y - splat.firstDy) % slots;
+    // Slots of the rows above and below, stepped rather than divided: firstDy
+    // lies below the slot count, as every footprint row does.
+    std::int64_t aboveSlot = splat.ySlot - splat.firstDy;
     if (aboveSlot < 0) {
         aboveSlot += slots;
     }
-    std::int64_t belowSlot = (splat.y + splat.firstDy) % slots;
-    for (std::int64_t dy = splat.firstDy; dy <= splat.lastDy; ++dy) {
+    std::int64_t belowSlot = splat.ySlot + splat.firstDy;
+    if (belowSlot >= slots) {
+        belowSlot -= slots;
+    }
+    const std::int64_t slotStep = splat.dyStep < slots ? splat.dyStep : splat.dyStep % slots;
+    for (std::int64_t dy = splat.firstDy; dy <= splat.lastDy; dy += splat.dyStep) {
         const std::int64_t h = splat.radius - dy;
         const std::int64_t lo = splat.x - h > splat.firstColumn ? splat.x - h : splat.firstColumn;
         const std::int64_t hi = splat.x + h < splat.lastColumn ? splat.x + h : splat.lastColumn;
@@ -38,8 +43,14 @@ template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRo
         }
         BMM_Color_64* above = splat.y - dy >= 0 ? rowAt(aboveSlot) : nullptr;
         BMM_Color_64* below = dy > 0 && splat.y + dy < splat.height ? rowAt(belowSlot) : nullptr;
-        aboveSlot = aboveSlot == 0 ? slots - 1 : aboveSlot - 1;
-        belowSlot = belowSlot == slots - 1 ? 0 : belowSlot + 1;
+        aboveSlot -= slotStep;
+        if (aboveSlot < 0) {
+            aboveSlot += slots;
+        }
+        belowSlot += slotStep;
+        if (belowSlot >= slots) {
+            belowSlot -= slots;
+        }
         if (above == nullptr) {
             above = below;
             below = nullptr;

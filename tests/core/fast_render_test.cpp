@@ -80,8 +80,7 @@ TEST_P(FastRenderPinned, GivesThePerPixelFrame) {
     }
     for (int threads : {1, 2}) {
         const SceneRender reference = RenderScene(scene, {.path = glow::RenderPath::PerPixel});
-        const SceneRender fast = RenderScene(
-            scene, {.threads = threads, .minSharedRowUpdates = 0, .minChunkColumns = 8});
+        const SceneRender fast = RenderScene(scene, {.threads = threads, .minSharedRowUpdates = 0});
         EXPECT_EQ(CompareRenders(reference, fast), "") << threads << " threads";
         EXPECT_EQ(reference.pixels != scene.pixels, pinned.glows);
     }
@@ -176,10 +175,8 @@ TEST(FastRenderConcurrency, TwoFiltersRenderAtOnceOnTwoThreads) {
     std::vector<std::vector<BMM_Color_64>> fast(std::size(jobs));
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < std::size(jobs); ++k) {
-        threads.emplace_back([&, k] {
-            fast[k] =
-                render(jobs[k], {.threads = 2, .minSharedRowUpdates = 0, .minChunkColumns = 8});
-        });
+        threads.emplace_back(
+            [&, k] { fast[k] = render(jobs[k], {.threads = 2, .minSharedRowUpdates = 0}); });
     }
     for (std::thread& thread : threads) {
         thread.join();
@@ -245,6 +242,7 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
         const std::int64_t firstDy =
             choices.OneIn(3) ? choices.Below(static_cast<std::uint32_t>(reach + 1)) : 0;
         const std::int64_t lastDy = choices.OneIn(3) ? firstDy : reach;
+        const std::int64_t dyStep = choices.OneIn(2) ? 1 : 1 + choices.Below(9);
 
         // Falloffs by column distance, the same for every row, with the
         // three readable entries past the end.
@@ -272,9 +270,11 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
             std::vector<double> weights(WIDTH + 3);
             const glow::SplatRows splat{x,
                                         y,
+                                        y % static_cast<std::int64_t>(slots),
                                         radius,
                                         firstDy,
                                         lastDy,
+                                        dyStep,
                                         firstColumn,
                                         lastColumn,
                                         height,

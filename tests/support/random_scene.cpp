@@ -14,8 +14,7 @@
 
 SceneChoices::SceneChoices(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
 
-SceneChoices::SceneChoices(const std::uint8_t* data, std::size_t size)
-    : data_(data), size_(size) {
+SceneChoices::SceneChoices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {
     // FNV-1a of the bytes seeds the generator that takes over once they are used up.
     std::uint64_t hash = 0xCBF29CE484222325u;
     for (std::size_t k = 0; k < size; ++k) {
@@ -245,8 +244,6 @@ glow::RenderOptions MakeFastOptions(SceneChoices& c) {
                                       glow::VectorUnit::Sse2, glow::VectorUnit::Avx2};
     options.vectorUnit = units[c.Below(4)];
     options.minSharedRowUpdates = c.OneIn(2) ? 0 : options.minSharedRowUpdates;
-    options.minChunkColumns = static_cast<int>(8 * (1 + c.Below(3)));
-    options.maxSplatByBandBytes = c.OneIn(2) ? 0 : options.maxSplatByBandBytes;
     return options;
 }
 
