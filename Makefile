@@ -4,14 +4,19 @@
 NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
+FUZZ_BUILD    := build/fuzz
+FUZZ_CORPUS   := tests/fuzz/corpus
+# How long `make fuzz` runs the fuzz target, in seconds.
+FUZZ_SECONDS  ?= 300
 JOBS          ?= $(shell nproc)
 
 # Debian packages the builds need.
 PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-            wine wine64 xvfb xauth
+            wine wine64 xvfb xauth clang libclang-rt-14-dev
 
-.PHONY: all deps native windows test test-native test-windows bench demo format clean
+.PHONY: all deps native windows fuzz-build test test-native test-windows test-fuzz bench fuzz \
+        demo format clean
 
 all: native windows
 
@@ -25,6 +30,10 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DFLAREVANE_TESTS=OFF -DFLAREVANE_FUZZ=ON
+
 $(BENCH_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	      -DFLAREVANE_TESTS=OFF -DFLAREVANE_BENCH=ON
@@ -35,6 +44,25 @@ native: deps $(NATIVE_BUILD)/CMakeCache.txt
 windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target glow_fuzz
+
+# Every input of the corpus once, then new inputs for a short while: a
+# finding fails the target and leaves its input in the build folder.
+test-fuzz: fuzz-build
+	$(FUZZ_BUILD)/bin/glow_fuzz -runs=0 $(FUZZ_CORPUS)
+	mkdir -p $(FUZZ_BUILD)/new-inputs $(FUZZ_BUILD)/findings
+	$(FUZZ_BUILD)/bin/glow_fuzz -max_total_time=20 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
+	    $(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS)
+
+# The fuzz target for FUZZ_SECONDS; what it finds new is merged into the
+# corpus in the tree, and a finding is kept in build/fuzz/findings/.
+fuzz: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/new-inputs $(FUZZ_BUILD)/findings
+	$(FUZZ_BUILD)/bin/glow_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS)
+	$(FUZZ_BUILD)/bin/glow_fuzz -merge=1 $(FUZZ_CORPUS) $(FUZZ_BUILD)/new-inputs
+
 test-native: native
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
 
@@ -44,13 +72,15 @@ WINDOWS_CTEST := xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(WIND
 test-windows: windows
 	$(WINDOWS_CTEST)
 
-# Both suites run even when the first fails; either failing fails the target.
-test: native windows
+# Every suite runs even when one fails; any failing fails the target.
+test: native windows fuzz-build
 	@status=0; \
 	echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer) =="; \
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure || status=1; \
 	echo "== Windows tests (under Wine) =="; \
 	$(WINDOWS_CTEST) || status=1; \
+	echo "== fuzz target: corpus, then 20 s of new inputs =="; \
+	$(MAKE) --no-print-directory test-fuzz || status=1; \
 	exit $$status
 
 # Programs land in the build's bin/ (see CMAKE_RUNTIME_OUTPUT_DIRECTORY).

@@ -32,7 +32,8 @@ RowWorkers::RowWorkers(int helpers) {
 RowWorkers::~RowWorkers() {
     stopping_.store(true);
     generation_.fetch_add(1);
-    generation_.notify_all();
+    { const std::lock_guard<std::mutex> lock(sleepMutex_); }
+    wakeUp_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -45,10 +46,8 @@ void RowWorkers::Run(int chunkCount, const Task& task) {
     const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
     ticket_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(chunkCount) << 16,
                   std::memory_order_release);
-    generation_.store(generation, std::memory_order_release);
-    if (!threads_.empty()) {
-        generation_.notify_all();
-    }
+    generation_.store(generation);
+    WakeSleepers();
 
     TakeChunks(generation, 0);
     for (int spins = 0; chunksDone_.load(std::memory_order_acquire) < chunkCount; ++spins) {
@@ -88,7 +87,25 @@ void RowWorkers::WaitForNewGeneration(std::uint32_t seen) {
         }
         Pause();
     }
-    generation_.wait(seen, std::memory_order_acquire);
+    // Counted as a sleeper before the generation is looked at again: Run
+    // either sees the count and wakes it, or has already moved the
+    // generation on, which the predicate sees.
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    sleepers_.fetch_add(1);
+    wakeUp_.wait(lock, [&] { return generation_.load() != seen; });
+    sleepers_.fetch_sub(1);
+}
+
+void RowWorkers::WakeSleepers() {
+    if (sleepers_.load() == 0) {
+        return; // the common case: the helpers are still spinning
+    }
+    {
+        // A sleeper between its check and its wait holds the lock: taking it
+        // here makes the notification reach it.
+        const std::lock_guard<std::mutex> lock(sleepMutex_);
+    }
+    wakeUp_.notify_all();
 }
 
 void RowWorkers::HelperLoop(int thread) {

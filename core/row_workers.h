@@ -8,8 +8,10 @@
 // lives inside one Render call.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,7 @@ class RowWorkers {
     // Takes and runs chunks of generation `generation` while any are left.
     void TakeChunks(std::uint32_t generation, int thread);
     void WaitForNewGeneration(std::uint32_t seen);
+    void WakeSleepers();
 
     // The current Run as one word, so that a helper still looking at an
     // earlier Run can never take a chunk of this one: generation in the high
@@ -47,6 +50,10 @@ class RowWorkers {
     std::atomic<std::uint32_t> generation_{0};
     std::atomic<int> chunksDone_{0};
     std::atomic<bool> stopping_{false};
+    // Helpers that have waited long enough sleep here until the next Run.
+    std::mutex sleepMutex_;
+    std::condition_variable wakeUp_;
+    std::atomic<int> sleepers_{0};
     const Task* task_ = nullptr;
     std::vector<std::thread> threads_;
 };
