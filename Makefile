@@ -5,6 +5,7 @@ NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
 FUZZ_BUILD    := build/fuzz
+TSAN_BUILD    := build/tsan
 FUZZ_CORPUS   := tests/fuzz/corpus
 # How long `make fuzz` runs the fuzz target, in seconds.
 FUZZ_SECONDS  ?= 300
@@ -15,8 +16,8 @@ PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
             wine wine64 xvfb xauth clang libclang-rt-14-dev
 
-.PHONY: all deps native windows fuzz-build test test-native test-windows test-fuzz bench fuzz \
-        demo format clean
+.PHONY: all deps native windows fuzz-build tsan test test-native test-windows test-fuzz \
+        test-threads bench fuzz demo format clean
 
 all: native windows
 
@@ -33,6 +34,10 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | deps
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	      -DCMAKE_CXX_COMPILER=clang++ -DFLAREVANE_TESTS=OFF -DFLAREVANE_FUZZ=ON
+
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -63,6 +68,15 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS)
 	$(FUZZ_BUILD)/bin/glow_fuzz -merge=1 $(FUZZ_CORPUS) $(FUZZ_BUILD)/new-inputs
 
+tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target glow_core_tests
+
+# The render's threads under ThreadSanitizer: the tests that render on
+# several threads, or several renders at once.
+test-threads: tsan
+	$(TSAN_BUILD)/bin/glow_core_tests --gtest_brief=1 \
+	    --gtest_filter='FastRender*:*FastRenderPinned*:RowWorkers*'
+
 test-native: native
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
 
@@ -73,10 +87,12 @@ test-windows: windows
 	$(WINDOWS_CTEST)
 
 # Every suite runs even when one fails; any failing fails the target.
-test: native windows fuzz-build
+test: native windows fuzz-build tsan
 	@status=0; \
 	echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer) =="; \
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure || status=1; \
+	echo "== render threads (ThreadSanitizer) =="; \
+	$(MAKE) --no-print-directory test-threads || status=1; \
 	echo "== Windows tests (under Wine) =="; \
 	$(WINDOWS_CTEST) || status=1; \
 	echo "== fuzz target: corpus, then 20 s of new inputs =="; \
