@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -242,16 +244,24 @@ void RenderBenchmark(benchmark::State& state, Scene* scene, Combination* combina
     const std::unique_ptr<Bitmap> frame = NewFrame();
     filter.SetSource(frame.get());
 
+    // The fastest render as well: on a shared machine the mean carries the
+    // other programs' load, the fastest render much less.
+    double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         state.PauseTiming();
         LoadScene(*scene, *frame);
         state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(filter.Render(window.Handle()));
+        fastest = std::min(
+            fastest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["updates"] = benchmark::Counter(static_cast<double>(combination->updates) *
-                                                       static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    const auto updates = static_cast<double>(combination->updates);
+    state.counters["updates"] = benchmark::Counter(
+        updates * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["best"] = benchmark::Counter(updates / fastest);
     combination->frames[path] = ReadFrame(*frame);
 }
 
@@ -260,9 +270,9 @@ std::string BenchmarkName(const Combination& combination, PathIndex path) {
            PATHS[path].name;
 }
 
-// The console output as usual, and each benchmark's rate of pixel updates kept
-// for the table: of its run, or with --benchmark_repetitions the mean of its
-// runs, which is reported after them.
+// The console output as usual, and each benchmark's rate of pixel updates in
+// its fastest render kept for the table; with --benchmark_repetitions, the
+// best of its runs.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     explicit TableReporter(std::vector<Combination>& combinations) : combinations_(combinations) {}
@@ -270,11 +280,10 @@ class TableReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !mean)) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
                 continue;
             }
-            const auto counter = run.counters.find("updates");
+            const auto counter = run.counters.find("best");
             if (counter == run.counters.end()) {
                 continue;
             }
@@ -282,7 +291,8 @@ class TableReporter : public benchmark::ConsoleReporter {
                 for (std::size_t path = 0; path < PATH_COUNT; ++path) {
                     if (run.run_name.function_name ==
                         BenchmarkName(combination, static_cast<PathIndex>(path))) {
-                        combination.rates[path] = counter->second.value;
+                        std::optional<double>& rate = combination.rates[path];
+                        rate = std::max(rate.value_or(0.0), counter->second.value);
                     }
                 }
             }
@@ -346,7 +356,8 @@ bool PrintTable(const std::vector<Combination>& combinations) {
                     Ratio(rates[FAST_2], rates[PER_PIXEL]).c_str(),
                     Ratio(rates[FAST_2], rates[FAST_1]).c_str(), verdict);
     }
-    std::printf("\nupdates: pixel updates of one render, the same for every path.\n"
+    std::printf("\nupdates: pixel updates of one render, the same for every path. Rates are\n"
+                "those of each benchmark's fastest render.\n"
                 "1t/pp, 2t/pp: fast path on 1 and on 2 threads over the per-pixel path; "
                 "2t/1t: 2 threads over 1.\n"
                 "frames: whether the fast path's frames (1 and 2 threads) equal the per-pixel "

@@ -20,7 +20,7 @@ struct RenderOptions {
     // A row's splats are shared out among threads only when they make about
     // this many pixel updates or more; below it, handing the work out costs
     // more than it saves.
-    std::int64_t minSharedRowUpdates = 96 * 1024;
+    std::int64_t minSharedRowUpdates = 16 * 1024;
 };
 
 constexpr int MAX_RENDER_THREADS = 16;
