@@ -46,6 +46,7 @@ class FastRender {
           minSharedRowUpdates_(options.minSharedRowUpdates), row_(row) {
         scratch_.emplace_back(target.width);
         splats_.reserve(static_cast<std::size_t>(target.width));
+        columns_.resize(static_cast<std::size_t>(std::max(target.width, 1)));
     }
 
     void Run();
@@ -68,6 +69,7 @@ class FastRender {
     BMM_Color_64* row_;                 // a row read before its glow is added
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
+    std::vector<std::int32_t> columns_; // the columns of its particles
     std::int64_t lastDy_ = -1;          // the farthest footprint row among them
     std::unique_ptr<RowWorkers> helpers_;
     bool helpersFailed_ = false;
@@ -124,11 +126,16 @@ void FastRender::DrawRow(int y) {
     const BMM_Color_64* sources = band_.Row(y); // as read: no splat has drawn yet
     std::int64_t updates = 0;
     lastDy_ = -1;
-    for (int x = 0; x < target_.lifeWidth; ++x) {
+    // A channel outside 0..255 matches no material-effects byte.
+    const std::size_t particles =
+        effectChannel_ < 0 || effectChannel_ > 255
+            ? 0
+            : kernels_.findParticles(lifeRow, channelRow,
+                                     static_cast<std::size_t>(target_.lifeWidth),
+                                     static_cast<std::uint8_t>(effectChannel_), columns_.data());
+    for (std::size_t k = 0; k < particles; ++k) {
+        const int x = columns_[k];
         const unsigned char lifeByte = lifeRow[x];
-        if (lifeByte == 0 || std::int32_t{channelRow[x]} != effectChannel_) {
-            continue;
-        }
         const LifeShape& shape = shapes_.Of(lifeByte);
         if (shape.radius < 1) {
             continue;

@@ -57,10 +57,26 @@ void ScalarDrawSplatRows(const SplatRows& splat) {
     ForEachFootprintRow(splat, [&](const FootprintRow& row) { ScalarDrawRow(splat, row); });
 }
 
+std::size_t ScalarFindParticles(const unsigned char* life, const std::uint8_t* effects,
+                                std::size_t count, std::uint8_t channel, std::int32_t* columns) {
+    std::size_t found = 0;
+    for (std::size_t x = 0; x < count; ++x) {
+        if (life[x] != 0 && effects[x] == channel) {
+            columns[found++] = static_cast<std::int32_t>(x);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
+std::size_t FindParticlesScalar(const unsigned char* life, const std::uint8_t* effects,
+                                std::size_t count, std::uint8_t channel, std::int32_t* columns) {
+    return ScalarFindParticles(life, effects, count, channel, columns);
+}
+
 GlowKernels ScalarKernels() {
-    return GlowKernels{ScalarDrawSplatRows, ScalarAddSaturating};
+    return GlowKernels{ScalarDrawSplatRows, ScalarAddSaturating, ScalarFindParticles};
 }
 
 bool VectorUnitAvailable(VectorUnit unit) {

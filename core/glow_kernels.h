@@ -74,6 +74,10 @@ struct GlowKernels {
     // channel, saturating at 65535.
     void (*addSaturating)(BMM_Color_64* first, BMM_Color_64* second, const BMM_Color_64* gains,
                           std::size_t count);
+    // Writes to `columns`, in order, every x < count whose life byte is not 0
+    // and whose material-effects byte equals `channel`; returns how many.
+    std::size_t (*findParticles)(const unsigned char* life, const std::uint8_t* effects,
+                                 std::size_t count, std::uint8_t channel, std::int32_t* columns);
 };
 
 // Whether this processor and build can run `unit`'s kernels.
@@ -84,6 +88,9 @@ GlowKernels KernelsFor(VectorUnit unit);
 
 // The kernel sets themselves, for KernelsFor.
 GlowKernels ScalarKernels();
+// The scalar particle search, for the vector units' leftovers.
+std::size_t FindParticlesScalar(const unsigned char* life, const std::uint8_t* effects,
+                                std::size_t count, std::uint8_t channel, std::int32_t* columns);
 #if defined(__x86_64__)
 GlowKernels Sse2Kernels();
 GlowKernels Avx2Kernels();

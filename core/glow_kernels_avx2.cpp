@@ -178,7 +178,7 @@ void Avx2DrawSplatRows(const SplatRows& splat) {
 } // namespace
 
 GlowKernels Avx2Kernels() {
-    return GlowKernels{Avx2DrawSplatRows, Avx2AddSaturating};
+    return GlowKernels{Avx2DrawSplatRows, Avx2AddSaturating, x86::FindParticles16};
 }
 
 } // namespace glow

@@ -71,7 +71,7 @@ void Sse2DrawSplatRows(const SplatRows& splat) {
 } // namespace
 
 GlowKernels Sse2Kernels() {
-    return GlowKernels{Sse2DrawSplatRows, Sse2AddSaturating};
+    return GlowKernels{Sse2DrawSplatRows, Sse2AddSaturating, x86::FindParticles16};
 }
 
 } // namespace glow

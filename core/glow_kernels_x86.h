@@ -69,6 +69,34 @@ inline void AddSaturatingTail(BMM_Color_64* first, BMM_Color_64* second, const B
     }
 }
 
+// Particles sixteen pixels at a time: a mask of the pixels whose life byte is
+// not 0 and whose material-effects byte is the channel, then its set bits.
+inline std::size_t FindParticles16(const unsigned char* life, const std::uint8_t* effects,
+                                   std::size_t count, std::uint8_t channel, std::int32_t* columns) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(channel));
+    std::size_t found = 0;
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i lives = _mm_loadu_si128(reinterpret_cast<const __m128i*>(life + x));
+        const __m128i chosen =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(effects + x)), wanted);
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(lives, zero), chosen)));
+        while (mask != 0) {
+            columns[found++] = static_cast<std::int32_t>(x) + __builtin_ctz(mask);
+            mask &= mask - 1;
+        }
+    }
+    // The last pixels one by one; their columns count from x.
+    const std::size_t rest =
+        FindParticlesScalar(life + x, effects + x, count - x, channel, columns + found);
+    for (std::size_t k = found; k < found + rest; ++k) {
+        columns[k] += static_cast<std::int32_t>(x);
+    }
+    return found + rest;
+}
+
 inline std::ptrdiff_t Smaller(std::ptrdiff_t a, std::ptrdiff_t b) {
     return a < b ? a : b;
 }

@@ -339,6 +339,32 @@ TEST(GlowKernels, SaturatingAddsEqualTheScalarRuleAtEveryLength) {
     }
 }
 
+TEST(GlowKernels, ParticlesAreFoundAsTheScalarSearchFindsThem) {
+    SceneChoices choices(5);
+    const glow::GlowKernels scalar = glow::ScalarKernels();
+    for (std::size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 100u}) {
+        for (std::uint8_t channel : {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{255}}) {
+            std::vector<unsigned char> life(count);
+            std::vector<std::uint8_t> effects(count);
+            for (std::size_t x = 0; x < count; ++x) {
+                life[x] = choices.OneIn(3) ? static_cast<unsigned char>(choices.Bits32()) : 0;
+                effects[x] =
+                    choices.OneIn(2) ? channel : static_cast<std::uint8_t>(choices.Bits32());
+            }
+            std::vector<std::int32_t> expected(count + 1);
+            expected.resize(
+                scalar.findParticles(life.data(), effects.data(), count, channel, expected.data()));
+            for (glow::VectorUnit unit : VectorUnits()) {
+                std::vector<std::int32_t> found(count + 1);
+                found.resize(glow::KernelsFor(unit).findParticles(life.data(), effects.data(),
+                                                                  count, channel, found.data()));
+                EXPECT_EQ(found, expected) << "unit " << static_cast<int>(unit) << ", " << count
+                                           << " pixels, channel " << int{channel};
+            }
+        }
+    }
+}
+
 TEST(RowWorkers, EveryChunkRunsOnceInEveryRun) {
     for (int helpers : {0, 1, 3}) {
         glow::RowWorkers workers(helpers);
