@@ -103,16 +103,14 @@ void FastRender::Run() {
 // it plus the glow gathered for it: what the per-pixel path would read. A
 // band row without glow takes the read directly.
 bool FastRender::ReadRow(int y) {
+    BMM_Color_64* bandRow = band_.Row(y);
+    if (!band_.Changed(y)) {
+        return target_.ReadRow(y, bandRow);
+    }
     if (!target_.ReadRow(y, row_)) {
         return false;
     }
-    BMM_Color_64* bandRow = band_.Row(y);
-    const auto width = static_cast<std::size_t>(target_.width);
-    if (band_.Changed(y)) {
-        kernels_.addSaturating(bandRow, nullptr, row_, width);
-    } else {
-        std::copy_n(row_, width, bandRow);
-    }
+    kernels_.addSaturating(bandRow, nullptr, row_, static_cast<std::size_t>(target_.width));
     return true;
 }
 
