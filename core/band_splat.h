@@ -1,11 +1,9 @@
 #pragma once
 
-// Splats drawn into the band one footprint row at a time, restricted to a
-// range of columns, so that a row's splats can be drawn row of offsets by row
-// of offsets (the band rows they add to stay in cache) and threads can draw
-// disjoint column chunks. Within its columns a splat gains exactly the
-// increments that SplatGlow adds, each offset's increment worked out once for
-// its left and right pixel and its row above and below.
+// Splats drawn into the band: all their footprint rows, or every dyStep-th of
+// them, so that threads can share a row's splats by footprint row. The band
+// gains exactly the increments that SplatGlow adds, each offset's increment
+// worked out once for its left and right pixel and its row above and below.
 
 #include "core/glow_band.h"
 #include "core/glow_kernels.h"

@@ -118,15 +118,6 @@ inline BMM_Color_64 OffsetIncrement(std::int64_t radius, float radiusSquared, st
     return IncrementOf(color, OffsetWeight(radius, radiusSquared, i, dy, strength));
 }
 
-// Weights below this size, NaN excluded, keep channel × w inside int32 for
-// every 16-bit channel, so a vector conversion truncates them exactly as
-// TruncateToInt32 does.
-constexpr float MAX_VECTOR_SAFE_WEIGHT = 32767.0f;
-
-inline bool VectorSafeWeight(float weight) {
-    return weight >= -MAX_VECTOR_SAFE_WEIGHT && weight <= MAX_VECTOR_SAFE_WEIGHT;
-}
-
 // Adds an increment channel by channel, each sum saturating at 65535.
 inline void AddSaturating(BMM_Color_64& pixel, const BMM_Color_64& increment) {
     const auto add = [](std::uint16_t value, std::uint16_t gain) {

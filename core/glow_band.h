@@ -21,7 +21,6 @@ class GlowBand {
     // on a frame of the given size: 2 × reach − 1 rows, at most the frame's.
     GlowBand(int width, int height, int reach);
 
-    int Width() const { return width_; }
     BandRows Rows() { return BandRows{rows_.data(), stride_, slots_}; }
     BMM_Color_64* Row(int y) { return rows_.data() + Slot(y) * stride_; }
 

@@ -30,8 +30,6 @@ class RowWorkers {
 
     static constexpr int MAX_CHUNKS = 0xFFFF;
 
-    int Helpers() const { return static_cast<int>(threads_.size()); }
-
     // Runs task(chunk, thread) for every chunk in 0..chunkCount − 1 and
     // returns when all have run. At most MAX_CHUNKS chunks.
     void Run(int chunkCount, const Task& task);
