@@ -121,6 +121,26 @@ INSTANTIATE_TEST_SUITE_P(Strengths, RadiusTwo,
                          testing::Values(RadiusTwoCase{1.0f, 466, 932, 163},
                                          RadiusTwoCase{10.0f, 4665, 9330, 1638}));
 
+TEST_F(SplatTest, APixelThatCannotBeReadIsLeftAlone) {
+    // Reads of (17, 16) fail; it is updated right after (15, 16), whose value
+    // it must not take.
+    Fill(Grey(1000));
+    frame_.Storage()->FailReadsWhen([](int x, int y, int) { return x == 17 && y == 16; });
+    SetSize(2);
+    filter_.SplatGlow(16, 16, WHITE, 0.5f);
+    frame_.Storage()->FailReadsWhen(nullptr);
+    ExpectFrame(16, 16,
+                {{{-1, 0}, 1466},
+                 {{1, 0}, 1000},
+                 {{0, -1}, 1932},
+                 {{0, 1}, 1932},
+                 {{-1, -1}, 1163},
+                 {{1, -1}, 1163},
+                 {{-1, 1}, 1163},
+                 {{1, 1}, 1163}},
+                1000);
+}
+
 TEST_F(SplatTest, RadiusFiveIsADiamondWithADoubledCentreColumn) {
     SetSize(5);
     filter_.SplatGlow(16, 16, WHITE, 0.5f);
