@@ -38,7 +38,6 @@ void DrawSplat(GlowBand& band, int width, int height, const BandSplat& splat, st
                    firstDy,
                    splat.lastDy,
                    dyStep,
-                   0,
                    width - 1,
                    height,
                    table.Falloffs(),

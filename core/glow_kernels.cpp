@@ -29,20 +29,16 @@ void AddToRows(const FootprintRow& row, std::ptrdiff_t column, const BMM_Color_6
 
 void ScalarDrawRow(const SplatRows& splat, const FootprintRow& row) {
     const auto increment = [&](std::ptrdiff_t i) {
-        const float falloff = RoundToFloat32(row.falloffs[i - row.firstOffset]);
+        const float falloff = RoundToFloat32(row.falloffs[i]);
         return IncrementOf(splat.color, WeightOfFalloff(falloff, splat.strength));
     };
-    std::ptrdiff_t i = row.firstOffset;
-    if (i == 0) {
-        if (row.sideRow) {
-            // Left and right pixel of offset 0: two saturating adds.
-            BMM_Color_64 twice = increment(0);
-            AddSaturating(twice, increment(0));
-            AddToRows(row, 0, twice);
-        }
-        i = 1;
+    if (row.sideRow) {
+        // Left and right pixel of offset 0: two saturating adds.
+        BMM_Color_64 twice = increment(0);
+        AddSaturating(twice, increment(0));
+        AddToRows(row, 0, twice);
     }
-    for (const std::ptrdiff_t last = std::max(row.lastRight, row.lastLeft); i <= last; ++i) {
+    for (std::ptrdiff_t i = 1, last = std::max(row.lastRight, row.lastLeft); i <= last; ++i) {
         const BMM_Color_64 gain = increment(i);
         if (i <= row.lastRight) {
             AddToRows(row, i, gain);

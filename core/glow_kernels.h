@@ -27,17 +27,16 @@ struct BandRows {
 };
 
 // Footprint rows of one splat (each its row above and its row below), to be
-// drawn within columns firstColumn..lastColumn.
+// drawn within columns 0..lastColumn.
 struct SplatRows {
     std::int64_t x;
     std::int64_t y;
     std::int64_t ySlot; // the band slot of row y
     std::int64_t radius;
     std::int64_t firstDy;
-    std::int64_t lastDy; // rows beyond the frame must not be asked for
-    std::int64_t dyStep; // rows firstDy, firstDy + dyStep, … up to lastDy
-    std::int64_t firstColumn;
-    std::int64_t lastColumn;
+    std::int64_t lastDy;     // rows beyond the frame must not be asked for
+    std::int64_t dyStep;     // rows firstDy, firstDy + dyStep, … up to lastDy
+    std::int64_t lastColumn; // the frame width − 1; x lies in 0..lastColumn
     std::int64_t height;
     // The falloffs of row dy start at falloffs + rowStarts[dy]; without
     // rowStarts, every row asked for starts at falloffs. Three entries past
@@ -52,14 +51,12 @@ struct SplatRows {
 };
 
 // One footprint row within SplatRows: column distance i is drawn right of the
-// particle for i in start..lastRight and left of it for i in start..lastLeft,
-// where start = max(firstOffset, 1); distance 0, the particle's own column,
-// is drawn when firstOffset is 0.
+// particle for i in 1..lastRight and left of it for i in 1..lastLeft, and
+// distance 0, the particle's own column, in every row.
 struct FootprintRow {
-    const double* falloffs; // falloffs[k] belongs to column distance firstOffset + k
-    std::ptrdiff_t firstOffset;
-    std::ptrdiff_t lastRight; // below start: nothing right of the particle
-    std::ptrdiff_t lastLeft;  // below start: nothing left of it
+    const double* falloffs;   // falloffs[i] belongs to column distance i
+    std::ptrdiff_t lastRight; // the frame's right edge may cut the row short
+    std::ptrdiff_t lastLeft;  // and its left edge
     bool sideRow;             // dy > 0: the particle's column gains its increment twice
     BMM_Color_64* first;      // a band row, at the particle's column
     BMM_Color_64* second;     // the other band row at the particle's column, or null

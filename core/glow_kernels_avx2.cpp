@@ -154,7 +154,7 @@ template <bool UNIT_WEIGHTS> void Avx2DrawSplatRowsWith(const SplatRows& splat) 
     const Avx2Lanes<UNIT_WEIGHTS, true> fromWeights(splat.color, splat.strength);
     ForEachFootprintRow(splat, [&](const FootprintRow& row) {
         const std::ptrdiff_t last = row.lastRight > row.lastLeft ? row.lastRight : row.lastLeft;
-        const std::ptrdiff_t count = last - row.firstOffset + 1;
+        const std::ptrdiff_t count = last + 1;
         if (count < LONG_ROW) {
             x86::DrawFootprintRowWith(fromFalloffs, row);
             return;

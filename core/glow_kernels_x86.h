@@ -113,7 +113,7 @@ inline std::ptrdiff_t Smaller(std::ptrdiff_t a, std::ptrdiff_t b) {
 template <class Lanes> void DrawFootprintRowWith(const Lanes& lanes, const FootprintRow& row) {
     constexpr std::ptrdiff_t WIDTH = Lanes::WIDTH;
     using Wide = typename Lanes::Wide;
-    const auto falloffOf = [&](std::ptrdiff_t i) { return row.falloffs + (i - row.firstOffset); };
+    const auto falloffOf = [&](std::ptrdiff_t i) { return row.falloffs + i; };
     const auto inRows = [&](auto add) {
         add(row.first);
         if (row.second != nullptr) {
@@ -139,28 +139,26 @@ template <class Lanes> void DrawFootprintRowWith(const Lanes& lanes, const Footp
         });
     };
 
-    std::ptrdiff_t i = row.firstOffset;
-    if (i == 0) {
-        // Distances 0..WIDTH − 1 as one value: the particle's column and
-        // right of it in one add, left of it from the same increments.
-        const Wide first = lanes.Increments(falloffOf(0));
-        const Wide right = Lanes::WithCentre(first, row.sideRow);
-        const std::ptrdiff_t rightCount = Smaller(row.lastRight + 1, WIDTH);
-        inRows([&](BMM_Color_64* pixels) {
-            if (rightCount == WIDTH) {
-                Lanes::AddWide(pixels, right);
-            } else {
-                Lanes::AddFirst(pixels, right, rightCount);
-            }
-        });
-        const std::ptrdiff_t leftCount = Smaller(row.lastLeft, WIDTH - 1);
-        if (leftCount > 0) {
-            // Distances WIDTH − 1..1 at columns x − WIDTH + 1..x − 1.
-            const Wide left = Lanes::ReversedAfterFirst(first);
-            inRows([&](BMM_Color_64* pixels) { Lanes::AddLast(pixels - WIDTH, left, leftCount); });
+    // Distances 0..WIDTH − 1 as one value: the particle's column and
+    // right of it in one add, left of it from the same increments.
+    const Wide first = lanes.Increments(falloffOf(0));
+    const Wide centreAndRight = Lanes::WithCentre(first, row.sideRow);
+    const std::ptrdiff_t rightCount = Smaller(row.lastRight + 1, WIDTH);
+    inRows([&](BMM_Color_64* pixels) {
+        if (rightCount == WIDTH) {
+            Lanes::AddWide(pixels, centreAndRight);
+        } else {
+            Lanes::AddFirst(pixels, centreAndRight, rightCount);
         }
-        i = WIDTH;
+    });
+    const std::ptrdiff_t leftCount = Smaller(row.lastLeft, WIDTH - 1);
+    if (leftCount > 0) {
+        // Distances WIDTH − 1..1 at columns x − WIDTH + 1..x − 1.
+        const Wide leftOfCentre = Lanes::ReversedAfterFirst(first);
+        inRows(
+            [&](BMM_Color_64* pixels) { Lanes::AddLast(pixels - WIDTH, leftOfCentre, leftCount); });
     }
+    std::ptrdiff_t i = WIDTH;
     // Distances drawn on both sides.
     for (; i + WIDTH - 1 <= Smaller(row.lastRight, row.lastLeft); i += WIDTH) {
         const Wide gains = lanes.Increments(falloffOf(i));

@@ -13,10 +13,9 @@
 namespace glow {
 namespace {
 
-// Calls drawRow(row, dy) for every footprint row of `splat` that meets its
-// columns. Footprint row dy spans columns x − h..x + h with h = r − dy: the
-// centre row (dy = 0) without the particle pixel, each side row with column x
-// gaining its increment twice. The tips (dy = r) are not drawn.
+// Calls drawRow(row) for every footprint row of `splat` in the frame. Footprint row dy spans
+// columns x − h..x + h with h = r − dy: the centre row (dy = 0) without the particle pixel, each
+// side row with column x gaining its increment twice. The tips (dy = r) are not drawn.
 template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRow&& drawRow) {
     const BandRows& band = splat.band;
     const auto slots = static_cast<std::int64_t>(band.slots);
@@ -36,11 +35,8 @@ template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRo
     const std::int64_t slotStep = splat.dyStep < slots ? splat.dyStep : splat.dyStep % slots;
     for (std::int64_t dy = splat.firstDy; dy <= splat.lastDy; dy += splat.dyStep) {
         const std::int64_t h = splat.radius - dy;
-        const std::int64_t lo = splat.x - h > splat.firstColumn ? splat.x - h : splat.firstColumn;
+        const std::int64_t lo = splat.x - h > 0 ? splat.x - h : 0;
         const std::int64_t hi = splat.x + h < splat.lastColumn ? splat.x + h : splat.lastColumn;
-        if (lo > hi) {
-            break; // rows further out are narrower still
-        }
         BMM_Color_64* above = splat.y - dy >= 0 ? rowAt(aboveSlot) : nullptr;
         BMM_Color_64* below = dy > 0 && splat.y + dy < splat.height ? rowAt(belowSlot) : nullptr;
         aboveSlot -= slotStep;
@@ -58,16 +54,14 @@ template <class DrawRow> void ForEachFootprintRow(const SplatRows& splat, DrawRo
         if (above == nullptr) {
             continue;
         }
-        // The column distances that the columns lo..hi need: right of the
-        // particle up to hi − x, left of it up to x − lo.
+        // Column distances right of the particle up to hi − x, left of it up
+        // to x − lo.
         const std::int64_t x = splat.x;
-        const std::int64_t firstI = x < lo ? lo - x : (x > hi ? x - hi : 0);
         const double* falloffs =
             splat.rowStarts != nullptr
                 ? splat.falloffs + splat.rowStarts[static_cast<std::size_t>(dy)]
                 : splat.falloffs;
-        const FootprintRow row{falloffs + firstI,
-                               static_cast<std::ptrdiff_t>(firstI),
+        const FootprintRow row{falloffs,
                                static_cast<std::ptrdiff_t>(hi - x),
                                static_cast<std::ptrdiff_t>(x - lo),
                                dy > 0,

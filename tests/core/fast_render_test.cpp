@@ -221,9 +221,8 @@ const float HOSTILE_STRENGTHS[] = {1.0f,
 
 // The vector units' splats against the scalar rules' on a small band: the
 // weights, the increments of every column distance, the particle's own
-// column, rows clipped by the frame, columns clipped on either side,
-// saturating pixels, and strengths whose weights leave what a vector
-// conversion holds.
+// column, rows and columns clipped by the frame, saturating pixels, and
+// strengths whose weights leave what a vector conversion holds.
 TEST(GlowKernels, SplatsEqualTheScalarRules) {
     SceneChoices choices(7);
     const glow::GlowKernels scalar = glow::ScalarKernels();
@@ -231,13 +230,10 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
     for (int trial = 0; trial < 3000; ++trial) {
         const std::int64_t height = 1 + choices.Below(30);
         const std::int64_t radius = 1 + choices.Below(choices.OneIn(4) ? 60 : 12);
-        const std::int64_t x = choices.Below(WIDTH);
+        // Frames narrower than the band rows: columns past the frame stay as they are.
+        const std::int64_t width = 1 + choices.Below(WIDTH);
+        const std::int64_t x = choices.Below(static_cast<std::uint32_t>(width));
         const std::int64_t y = choices.Below(static_cast<std::uint32_t>(height));
-        std::int64_t firstColumn = choices.OneIn(2) ? 0 : choices.Below(WIDTH);
-        std::int64_t lastColumn = choices.OneIn(2) ? WIDTH - 1 : choices.Below(WIDTH);
-        if (firstColumn > lastColumn) {
-            std::swap(firstColumn, lastColumn);
-        }
         const std::int64_t reach = std::min(radius - 1, std::max(y, height - 1 - y));
         const std::int64_t firstDy =
             choices.OneIn(3) ? choices.Below(static_cast<std::uint32_t>(reach + 1)) : 0;
@@ -275,8 +271,7 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
                                         firstDy,
                                         lastDy,
                                         dyStep,
-                                        firstColumn,
-                                        lastColumn,
+                                        width - 1,
                                         height,
                                         falloffs.data(),
                                         nullptr,
@@ -293,7 +288,7 @@ TEST(GlowKernels, SplatsEqualTheScalarRules) {
             ASSERT_EQ(draw(glow::KernelsFor(unit)), expected)
                 << "unit " << static_cast<int>(unit) << ", trial " << trial << ", strength "
                 << strength << ", radius " << radius << " at " << x << "," << y << ", columns "
-                << firstColumn << ".." << lastColumn;
+                << width << " wide";
         }
     }
 }
