@@ -212,7 +212,7 @@ constexpr std::array<ColorChoice, 2> COLORS{{
 // Renders per benchmark: enough for a steady figure, few where a render is slow.
 benchmark::IterationCount IterationsFor(PathIndex path, int radius) {
     if (radius >= 100) {
-        return path == PER_PIXEL ? 1 : 3;
+        return path == PER_PIXEL ? 1 : 6;
     }
     if (radius >= 20) {
         return path == PER_PIXEL ? 3 : 10;
