@@ -1,5 +1,7 @@
 #include "image_filter.h"
 
+#include <algorithm>
+
 ImageFilter::ImageFilter() = default;
 
 ImageFilter::~ImageFilter() = default;
@@ -37,11 +39,16 @@ Interface* ImageFilter::Max() {
 int ImageFilter::Lerp(int a, int b, float fraction) {
     const double t =
         fraction >= 0.0f ? (fraction <= 1.0f ? static_cast<double>(fraction) : 1.0) : 0.0;
-    return a + static_cast<int>(static_cast<double>(static_cast<long long>(b) - a) * t);
+    // a + truncate((b − a) × t), in 64 bits: the span of two ints fits there.
+    const double step = static_cast<double>(static_cast<long long>(b) - a) * t;
+    return static_cast<int>(a + static_cast<long long>(step));
 }
 
+// The fraction is taken within 0..65535, and the arithmetic is 64-bit, so the
+// result always lies between a and b, for any ends.
 int ImageFilter::Lerp(int a, int b, int fraction65535) {
-    return a + static_cast<int>((static_cast<long long>(b - a) * fraction65535) / 65535);
+    const long long fraction = std::clamp(fraction65535, 0, 65535);
+    return static_cast<int>(a + (static_cast<long long>(b) - a) * fraction / 65535);
 }
 
 unsigned long ImageFilter::EvaluateConfigure() {

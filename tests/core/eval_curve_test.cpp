@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CurveCase{CURVE_SMOOTH, 0.9f, 0.8f, 0.2f, 1.0f},
                     CurveCase{CURVE_SMOOTH, 0.8f, 0.8f, 0.2f, 1.0f}));
 
+TEST(EvalCurve, RoundsTheFractionToFloat32) {
+    // 0x1.7f584ep-5 if f is left in double precision.
+    EXPECT_EQ(EvalCurve(CURVE_SMOOTH, static_cast<float>(1.0 / 255.0), 0.0f, 0.03f),
+              0x1.7f584cp-5f);
+}
+
 TEST(EvalCurve, EqualClipsAtThatLifeGiveNotANumber) {
     // 0 / 0: left as NaN, which every integer conversion of the glow takes as 0.
     EXPECT_TRUE(std::isnan(EvalCurve(CURVE_SMOOTH, 0.5f, 0.5f, 0.5f)));

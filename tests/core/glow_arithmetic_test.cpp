@@ -121,6 +121,31 @@ TEST(OffsetIncrement, StrengthsOutsideTheDialogRangeKeepTheLow16Bits) {
     }
 }
 
+// Offsets whose increment changes by one if d, f or w is not stored as
+// float32 where the rule stores it, or if the scale is the exact 0.01.
+TEST(OffsetIncrement, RoundsToFloat32WhereTheRuleDoes) {
+    const struct {
+        const char* roundingPoint;
+        std::int64_t radius;
+        std::int64_t i;
+        std::int64_t dy;
+        float strength;
+        std::uint16_t channel;
+        std::uint16_t expected;
+    } cases[] = {
+        {"d and f", 23, 15, 7, 0.3f, 65535, 44},        // 43 without them
+        {"w", 33, 22, 5, 5.0f, 65535, 987},             // 986 without it
+        {"float32 scale", 10, 1, 7, 10.0f, 40000, 999}, // 1000 with the exact 0.01
+    };
+    for (const auto& c : cases) {
+        const BMM_Color_64 color{c.channel, c.channel, c.channel, c.channel};
+        const BMM_Color_64 increment = glow::OffsetIncrement(
+            c.radius, glow::RadiusSquared(c.radius), c.i, c.dy, c.strength, color);
+        EXPECT_EQ(increment.r, c.expected) << c.roundingPoint;
+        EXPECT_EQ(increment.a, c.expected) << c.roundingPoint;
+    }
+}
+
 TEST(AddSaturating, EachChannelStopsAtFullScale) {
     BMM_Color_64 pixel{65500, 0, 65535, 65069};
     glow::AddSaturating(pixel, BMM_Color_64{466, 466, 1, 466});
