@@ -230,8 +230,11 @@ int DestroySetupDialog() {
 
 int ImageFilter_Glow::ShowControl(HWND parent) {
     InitCustomControls(LibInstance);
-    return static_cast<int>(DialogBoxParamA(LibInstance, MAKEINTRESOURCEA(IDD_SETUP), parent,
-                                            SetupDialogProc, reinterpret_cast<LPARAM>(this)));
+    const INT_PTR result = DialogBoxParamA(LibInstance, MAKEINTRESOURCEA(IDD_SETUP), parent,
+                                           SetupDialogProc, reinterpret_cast<LPARAM>(this));
+    // −1 says the dialog could not be created; the host takes any result but 0
+    // as accepted.
+    return result == -1 ? 0 : static_cast<int>(result);
 }
 
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -209,6 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"escapeKey", [](HWND d) { PostKey(d, VK_ESCAPE); }, 0, false}),
     NameOf);
 
+TEST_F(DialogTest, ADialogThatCannotBeCreatedIsNotAccepted) {
+    // A module without the dialog's resources: the dialog cannot be created.
+    LibEntry(nullptr, LIB_PROCESS_DETACH);
+    LibEntry(GetModuleHandleA("kernel32.dll"), LIB_PROCESS_ATTACH);
+    const GlowSettings before = filter_.Settings();
+    EXPECT_EQ(filter_.ShowControl(host_), 0);
+    EXPECT_EQ(std::memcmp(&before, &filter_.Settings(), sizeof before), 0);
+}
+
 TEST_F(DialogTest, ColourSourceButtonsEnableAndDisableTheColourControlsAtOnce) {
     RunSetup({OnDialog(SETUP, [](HWND d) {
         SendMessageA(GetDlgItem(d, IDC_COLOR_USER), BM_CLICK, 0, 0);
