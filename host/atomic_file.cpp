@@ -4,7 +4,9 @@
 
 #include "sdk/win32.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -33,6 +35,10 @@ void ReplaceWithCompleteFile(const std::string& path,
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    return ReadFileStart(path, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t limit) {
     const File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         throw HostError(EXIT_BAD_INPUT, "cannot read '" + path + "'");
@@ -40,7 +46,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
     std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    while (bytes.size() < limit &&
+           (got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), file.get())) >
+               0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (std::ferror(file.get()) != 0) {

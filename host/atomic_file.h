@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,9 @@ void ReplaceWithCompleteFile(const std::string& path,
 
 // The whole content of a file, or a HostError (EXIT_BAD_INPUT).
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// The first `limit` bytes of a file, or all of it if it is shorter: a file
+// that should be small is read no further than one byte past its size.
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t limit);
 
 // Writes `bytes` to `path` through ReplaceWithCompleteFile.
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

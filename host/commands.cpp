@@ -21,12 +21,15 @@
 namespace {
 
 void LoadSettingsBlock(ImageFilter& filter, const std::string& path) {
-    std::vector<std::uint8_t> block = ReadWholeFile(path);
     const unsigned long size = filter.EvaluateConfigure();
+    // One byte more than a block tells a longer file; no need to read on.
+    std::vector<std::uint8_t> block = ReadFileStart(path, std::size_t{size} + 1);
     if (block.size() != size) {
-        throw HostError(EXIT_BAD_INPUT,
-                        "'" + path + "' is not a settings block: " + std::to_string(block.size()) +
-                            " bytes, not " + std::to_string(size));
+        const std::string found =
+            block.size() > size
+                ? "more than " + std::to_string(size) + " bytes"
+                : std::to_string(block.size()) + " bytes, not " + std::to_string(size);
+        throw HostError(EXIT_BAD_INPUT, "'" + path + "' is not a settings block: " + found);
     }
     if (filter.LoadConfigure(block.data()) == 0) {
         throw HostError(EXIT_BAD_INPUT, "the plug-in refused the settings block '" + path + "'");

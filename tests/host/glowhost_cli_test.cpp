@@ -190,6 +190,7 @@ class CliFailures : public CliTest, public testing::WithParamInterface<FailureCa
 TEST_P(CliFailures, SayWhatIsWrongInOneLineAndWriteNothing) {
     WriteText(Path("out.tif"), "keep me");
     WriteText(Path("short.bin"), std::string(95, '\0'));
+    WriteText(Path("long.bin"), std::string(1 << 20, '\0'));
     std::string foreign(96, '\0');
     foreign[0] = static_cast<char>(0xEA); // tag 1002
     foreign[1] = 0x03;
@@ -249,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CliTest& fixture) {
                         return With(fixture.RenderArgs(fixture.Path("out.tif")),
                                     {"--settings", fixture.Path("short.bin")});
+                    }},
+        FailureCase{"settingsBlockTooLong", 3,
+                    [](CliTest& fixture) {
+                        return With(fixture.RenderArgs(fixture.Path("out.tif")),
+                                    {"--settings", fixture.Path("long.bin")});
                     }},
         FailureCase{"settingsBlockRefused", 3,
                     [](CliTest& fixture) {
