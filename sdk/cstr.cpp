@@ -1,12 +1,13 @@
 #include "cstr.h"
 
-#include <cstdlib>
+#include "max_heap.h"
+
 #include <cstring>
 
 namespace {
 char* CopyOf(const char* text) {
     const std::size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    auto* copy = static_cast<char*>(HostHeap::Allocate(length + 1));
     if (copy != nullptr) {
         std::memcpy(copy, text, length + 1);
     }
@@ -21,7 +22,7 @@ CStr::CStr(const char* text) : text_(CopyOf(text != nullptr ? text : "")) {}
 CStr::CStr(const CStr& other) : text_(CopyOf(other.data())) {}
 
 CStr::~CStr() {
-    std::free(text_);
+    HostHeap::Free(text_);
 }
 
 CStr& CStr::operator=(const char* text) {
@@ -37,13 +38,17 @@ CStr& CStr::operator=(const CStr& other) {
 }
 
 int CStr::operator==(const CStr& other) const {
-    return std::strcmp(data(), other.data()) == 0 ? 1 : 0;
+    if (text_ == nullptr || other.text_ == nullptr) {
+        return 0; // a text that could not be kept equals none
+    }
+    return std::strcmp(text_, other.text_) == 0 ? 1 : 0;
 }
 
+// Without memory for the new text the old one is dropped too: the string then
+// holds no text, which compares equal to nothing, so it cannot pass for
+// what it held before.
 void CStr::Assign(const char* text) {
     char* copy = CopyOf(text != nullptr ? text : "");
-    if (copy != nullptr) {
-        std::free(text_);
-        text_ = copy;
-    }
+    HostHeap::Free(text_);
+    text_ = copy;
 }

@@ -13,7 +13,8 @@ class HOSTSDK_API CStr {
     CStr& operator=(const char* text);
     CStr& operator=(const CStr& other);
 
-    // Non-zero when both texts are equal, character for character.
+    // Non-zero when both texts are equal, character for character. A string
+    // whose text could not be allocated holds none and equals nothing.
     int operator==(const CStr& other) const;
 
     const char* data() const { return text_ != nullptr ? text_ : ""; }

@@ -9,6 +9,14 @@ std::atomic<int> allocationsToFail{0};
 } // namespace
 
 void* MaxHeapOperators::operator new(std::size_t size) noexcept {
+    return HostHeap::Allocate(size);
+}
+
+void MaxHeapOperators::operator delete(void* block) noexcept {
+    HostHeap::Free(block);
+}
+
+void* HostHeap::Allocate(std::size_t size) noexcept {
     if (allocationsToFail.load() > 0) {
         --allocationsToFail;
         return nullptr;
@@ -20,7 +28,7 @@ void* MaxHeapOperators::operator new(std::size_t size) noexcept {
     return block;
 }
 
-void MaxHeapOperators::operator delete(void* block) noexcept {
+void HostHeap::Free(void* block) noexcept {
     if (block != nullptr) {
         --liveBlocks;
         std::free(block);

@@ -14,6 +14,10 @@ class HOSTSDK_API MaxHeapOperators {
 
 // What tests can observe of the host allocator, and a way to make it fail.
 struct HOSTSDK_API HostHeap {
+    // A block of `size` bytes, or null; host objects and host strings use it.
+    static void* Allocate(std::size_t size) noexcept;
+    static void Free(void* block) noexcept;
+
     static std::size_t LiveBlockCount();
     // The next `count` allocations give null.
     static void FailNextAllocations(int count);

@@ -2,6 +2,7 @@
 #include "core/render_constants.h"
 #include "core/row_buffer.h"
 #include "sdk/assert_report.h"
+#include "sdk/max_heap.h"
 #include "support/fake_scene.h"
 #include "support/recording_window.h"
 
@@ -193,6 +194,18 @@ TEST_P(RenderTest, ALaterRendererWithoutTheInterfaceReportsAndDrawsNothing) {
     EXPECT_STREQ(AssertReports::At(0).file, "GLOW");
     EXPECT_TRUE(FrameUnchanged());
     EXPECT_TRUE(window_.Messages().empty());
+}
+
+TEST_P(RenderTest, NamesThatCannotBeAllocatedMatchNoEffect) {
+    // The class name and the renderer's name, each constructed and assigned:
+    // without memory for any of them, "Fog" must not pass for the renderer.
+    life_.Set(3, 3, 255);
+    FakeEffect& fog = core_.AddEffect("Fog", &life_);
+    HostHeap::FailNextAllocations(4);
+    EXPECT_EQ(Render(), 1);
+    HostHeap::FailNextAllocations(0);
+    EXPECT_TRUE(FrameUnchanged());
+    EXPECT_TRUE(fog.Queries().empty());
 }
 
 TEST_P(RenderTest, RowsWithheldEndThePassWithoutAReport) {
