@@ -208,6 +208,18 @@ TEST_P(RenderTest, NamesThatCannotBeAllocatedMatchNoEffect) {
     EXPECT_TRUE(fog.Queries().empty());
 }
 
+TEST_P(RenderTest, ALaterRendererWithoutRowsDrawsNothingThoughAnEarlierOneHadThem) {
+    life_.Set(3, 3, 255);
+    LifeImage withheld(W, H);
+    withheld.WithholdRows();
+    AddRenderer(&life_);
+    AddRenderer(&withheld);
+    EXPECT_EQ(Render(), 1);
+    EXPECT_EQ(AssertReports::Count(), 0);
+    EXPECT_TRUE(FrameUnchanged());
+    EXPECT_TRUE(window_.Messages().empty());
+}
+
 TEST_P(RenderTest, RowsWithheldEndThePassWithoutAReport) {
     life_.Set(3, 3, 255);
     life_.WithholdRows();
