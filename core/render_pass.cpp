@@ -51,10 +51,13 @@ LifeSearch FindLifeRows(Interface& core, int effectCount, int frameWidth, int fr
         if (rows == nullptr) {
             return LifeSearch::Refused;
         }
-        // Rows smaller than the frame are read only as far as they reach.
+        // Rows smaller than the frame are read only as far as they reach,
+        // where the renderer tells their size.
         int width = frameWidth;
         int height = frameHeight;
-        if (buffer->GetLifeRowsSize(width, height) != 0) {
+        auto* sizes =
+            static_cast<ILifeBufferSize*>(effect->QueryInterface(LIFE_BUFFER_SIZE_INTERFACE_ID));
+        if (sizes != nullptr && sizes->GetLifeRowsSize(width, height) != 0) {
             width = std::clamp(width, 0, frameWidth);
             height = std::clamp(height, 0, frameHeight);
         }

@@ -8,7 +8,13 @@ RendererEffect::RendererEffect(ByteImage life) : life_(std::move(life)) {
 }
 
 EffectInterface* RendererEffect::QueryInterface(std::uint32_t id) {
-    return id == LIFE_BUFFER_INTERFACE_ID ? static_cast<ILifeBuffer*>(this) : nullptr;
+    if (id == LIFE_BUFFER_INTERFACE_ID) {
+        return static_cast<ILifeBuffer*>(this);
+    }
+    if (id == LIFE_BUFFER_SIZE_INTERFACE_ID) {
+        return static_cast<ILifeBufferSize*>(this);
+    }
+    return nullptr;
 }
 
 int RendererEffect::GetLifeRowsSize(int& width, int& height) {

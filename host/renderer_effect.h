@@ -8,7 +8,7 @@
 
 // The stand-in "FlareVane Renderer" scene effect: hands out the particle-life
 // rows of the frame it has drawn.
-class RendererEffect : public SceneEffect, public ILifeBuffer {
+class RendererEffect : public SceneEffect, public ILifeBuffer, public ILifeBufferSize {
   public:
     explicit RendererEffect(ByteImage life);
     virtual ~RendererEffect() = default;

@@ -37,18 +37,22 @@ class ILifeBuffer : public EffectInterface {
   public:
     virtual unsigned char** GetLifeRows() = 0;
 
-    // The size of the rows that GetLifeRows hands out, where the buffer knows
-    // it: returns 1 and sets both, or 0 and leaves them alone. It comes after
-    // GetLifeRows in the interface, so renderers built against this header
-    // answer it; the default says the size is not known.
-    virtual int GetLifeRowsSize(int& width, int& height) {
-        static_cast<void>(width);
-        static_cast<void>(height);
-        return 0;
-    }
-
   protected:
     ~ILifeBuffer() = default;
+};
+
+// Our own addition, under an identifier of its own, which a renderer may or
+// may not answer: the size of the rows that GetLifeRows hands out. A renderer
+// that does not answer it is trusted to hand out rows as large as the frame.
+constexpr std::uint32_t LIFE_BUFFER_SIZE_INTERFACE_ID = 0x46564C53; // "FVLS"
+
+class ILifeBufferSize : public EffectInterface {
+  public:
+    // Returns 1 and sets both, or 0 and leaves them alone.
+    virtual int GetLifeRowsSize(int& width, int& height) = 0;
+
+  protected:
+    ~ILifeBufferSize() = default;
 };
 
 // The host's core interface, as far as filters use it.

@@ -399,6 +399,28 @@ TEST_P(RenderTest, FrameWithoutMaterialChannelGlowsNothingButWalksEveryRow) {
     ExpectMessages(window_.Messages(), ProgressThenAbortQuery(H, H));
 }
 
+// A renderer's life buffer that offers GetLifeRows and nothing more.
+class RowsOnly : public ILifeBuffer {
+  public:
+    explicit RowsOnly(LifeImage& image) : image_(image) {}
+    virtual ~RowsOnly() = default;
+    unsigned char** GetLifeRows() override { return image_.GetLifeRows(); }
+
+  private:
+    LifeImage& image_;
+};
+
+TEST_P(RenderTest, ARendererOfferingOnlyTheRowsIsTrustedWithTheFrameSize) {
+    life_.Set(3, 3, 255);
+    life_.Set(12, 9, 200);
+    RowsOnly rows(life_);
+    FakeEffect& renderer = AddRenderer(&rows);
+    EXPECT_EQ(Render(), 1);
+    EXPECT_EQ(Pixels(frame_), Splatted({{3, 3, GREY, 1.0f}, {12, 9, GREY, 200 / 255.0f}}));
+    EXPECT_EQ(renderer.Queries(), (std::vector<std::uint32_t>{LIFE_BUFFER_INTERFACE_ID,
+                                                              LIFE_BUFFER_SIZE_INTERFACE_ID}));
+}
+
 TEST_P(RenderTest, LifeRowsSmallerThanTheFrameAreReadOnlyAsFarAsTheyReach) {
     LifeImage small(6, 4);
     small.TellSize();

@@ -19,9 +19,6 @@ unsigned char** LifeImage::GetLifeRows() {
 }
 
 int LifeImage::GetLifeRowsSize(int& width, int& height) {
-    if (!tellsSize_) {
-        return 0;
-    }
     width = width_;
     height = height_;
     return 1;
@@ -36,7 +33,15 @@ void FakeEffect::ClassNameInto(CStr& name) {
 
 EffectInterface* FakeEffect::QueryInterface(std::uint32_t id) {
     queries_.push_back(id);
-    return id == LIFE_BUFFER_INTERFACE_ID ? life_ : nullptr;
+    if (id == LIFE_BUFFER_INTERFACE_ID) {
+        return life_;
+    }
+    // A life buffer of the tests' own kind may tell its size as well.
+    auto* image = dynamic_cast<LifeImage*>(life_);
+    if (id == LIFE_BUFFER_SIZE_INTERFACE_ID && image != nullptr) {
+        return image->SizeInterface();
+    }
+    return nullptr;
 }
 
 FakeCore::FakeCore() {

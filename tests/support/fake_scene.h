@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Particle-life rows of a frame, owned by the test.
-class LifeImage : public ILifeBuffer {
+// Particle-life rows of a frame, owned by the test. It tells their size only
+// when asked to (TellSize).
+class LifeImage : public ILifeBuffer, public ILifeBufferSize {
   public:
     LifeImage(int width, int height);
     virtual ~LifeImage() = default;
@@ -16,11 +17,13 @@ class LifeImage : public ILifeBuffer {
     void Set(int x, int y, std::uint8_t life) { bytes_[Index(x, y)] = life; }
     // Makes GetLifeRows hand out null.
     void WithholdRows() { withhold_ = true; }
-    // Makes the buffer tell its size through GetLifeRowsSize.
+    // Makes the effect answer the size interface with this buffer.
     void TellSize() { tellsSize_ = true; }
 
     unsigned char** GetLifeRows() override;
     int GetLifeRowsSize(int& width, int& height) override;
+
+    ILifeBufferSize* SizeInterface() { return tellsSize_ ? this : nullptr; }
 
     int GetLifeRowsCalls() const { return getLifeRowsCalls_; }
 
