@@ -239,7 +239,7 @@ void FastRender::WritePendingRow(int y) {
 
 FastRenderResult RenderFast(const RenderTarget& target, const GlowSettings& settings,
                             const RenderOptions& options) {
-    BMM_Color_64* row = AllocateRow(static_cast<std::size_t>(target.width));
+    BMM_Color_64* row = AllocateRow(static_cast<std::size_t>(target.width), options.rowAllocator);
     if (row == nullptr) {
         return FastRenderResult::Done; // as the per-pixel path: nothing happens
     }

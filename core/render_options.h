@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/glow_kernels.h"
+#include "core/row_buffer.h"
 
 #include <cstdint>
 
 namespace glow {
+
+// How Render draws, set per filter object: nothing here is module-wide.
 
 // Which implementation of the render pass Render runs. Both change the frame
 // in exactly the same way; the per-pixel path is the reference that the fast
@@ -21,6 +24,8 @@ struct RenderOptions {
     // this many pixel updates or more; below it, handing the work out costs
     // more than it saves.
     std::int64_t minSharedRowUpdates = 16 * 1024;
+    // Allocates the pass's row buffer; null: the runtime's calloc.
+    RowAllocator rowAllocator = nullptr;
 };
 
 constexpr int MAX_RENDER_THREADS = 16;

@@ -107,7 +107,8 @@ int ImageFilter_Glow::Render(HWND window) {
 
 // The reference pass: every splat drawn pixel by pixel into the frame.
 void ImageFilter_Glow::RenderPerPixel(const glow::RenderTarget& target) {
-    BMM_Color_64* row = glow::AllocateRow(static_cast<std::size_t>(target.width));
+    BMM_Color_64* row =
+        glow::AllocateRow(static_cast<std::size_t>(target.width), renderOptions_.rowAllocator);
     if (row == nullptr) {
         return;
     }

@@ -6,14 +6,13 @@
 
 namespace glow {
 
-// The render pass's one allocation: a zero-filled row of pixels. Tests can
-// swap the allocator to see the pass cope with a failed allocation.
+// The render pass's one allocation: a zero-filled row of pixels. A render
+// may be given an allocator of its own (RenderOptions), so that a test can
+// see the pass cope with a failed allocation; null stands for the runtime's
+// calloc.
 using RowAllocator = void* (*)(std::size_t count, std::size_t size);
 
-BMM_Color_64* AllocateRow(std::size_t width);
+BMM_Color_64* AllocateRow(std::size_t width, RowAllocator allocator);
 void FreeRow(BMM_Color_64* row);
-
-// Installs `allocator` (null: the runtime's calloc) and returns the previous one.
-RowAllocator SetRowAllocator(RowAllocator allocator);
 
 } // namespace glow

@@ -233,10 +233,10 @@ TEST_P(RenderTest, RowsWithheldEndThePassWithoutAReport) {
 TEST_P(RenderTest, FailedRowAllocationEndsThePass) {
     life_.Set(3, 3, 255);
     AddRenderer(&life_);
-    const glow::RowAllocator previous =
-        glow::SetRowAllocator([](std::size_t, std::size_t) -> void* { return nullptr; });
+    glow::RenderOptions options = filter_.GetRenderOptions();
+    options.rowAllocator = [](std::size_t, std::size_t) -> void* { return nullptr; };
+    filter_.SetRenderOptions(options);
     const int result = Render();
-    glow::SetRowAllocator(previous);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(FrameUnchanged());
     EXPECT_TRUE(window_.Messages().empty());

@@ -233,6 +233,9 @@ GlowScene MakeScene(SceneChoices& c, std::int64_t maxUpdates) {
         scene.failingRow = static_cast<int>(c.Below(static_cast<std::uint32_t>(scene.height) + 1));
         scene.failingPixelsToo = c.OneIn(2);
     }
+    scene.rowAllocationFails = c.OneIn(40);
+    scene.noEffects = c.OneIn(40);
+    scene.noSource = c.OneIn(40);
     return scene;
 }
 
@@ -292,21 +295,27 @@ SceneRender RenderScene(const GlowScene& scene, const glow::RenderOptions& optio
     LifeImage otherLife(scene.width, scene.height);
     otherLife.Set(0, 0, 255);
     FakeCore core;
-    if (scene.skippedRendererFirst) {
-        core.AddEffect(RENDERER_CLASS_NAME, &otherLife, 0x20);
-    }
-    core.AddEffect("Fog", &otherLife);
-    core.AddEffect(RENDERER_CLASS_NAME, &life);
-    if (scene.refusingRendererLast) {
-        core.AddEffect(RENDERER_CLASS_NAME, nullptr);
+    if (!scene.noEffects) {
+        if (scene.skippedRendererFirst) {
+            core.AddEffect(RENDERER_CLASS_NAME, &otherLife, 0x20);
+        }
+        core.AddEffect("Fog", &otherLife);
+        core.AddEffect(RENDERER_CLASS_NAME, &life);
+        if (scene.refusingRendererLast) {
+            core.AddEffect(RENDERER_CLASS_NAME, nullptr);
+        }
     }
 
     RecordingWindow window;
     window.AbortAtRow(scene.abortAtRow);
     ImageFilter_Glow filter;
     filter.Settings() = scene.settings;
-    filter.SetRenderOptions(options);
-    filter.SetSource(&frame);
+    glow::RenderOptions withAllocator = options;
+    if (scene.rowAllocationFails) {
+        withAllocator.rowAllocator = [](std::size_t, std::size_t) -> void* { return nullptr; };
+    }
+    filter.SetRenderOptions(withAllocator);
+    filter.SetSource(scene.noSource ? nullptr : &frame);
 
     AssertReports::Clear();
     SceneRender render;

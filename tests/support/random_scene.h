@@ -50,6 +50,9 @@ struct GlowScene {
     int abortAtRow = -1;
     int failingRow = -1;           // whole-row reads of this row and below fail
     bool failingPixelsToo = false; // so do single-pixel reads there
+    bool rowAllocationFails = false;
+    bool noEffects = false; // the scene has no effects at all
+    bool noSource = false;  // the filter has no source bitmap
 };
 
 // A scene whose per-pixel render makes at most about `maxUpdates` pixel updates.
