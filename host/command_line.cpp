@@ -3,8 +3,13 @@
 #include "host/host_error.h"
 #include "host/image_io.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 const char USAGE[] =
     "usage:\n"
@@ -117,6 +122,51 @@ SetupCommand ParseSetup(Arguments& arguments, const std::string& defaultPlugin) 
     return setup;
 }
 
+// Whether two paths name one file: spelled alike once made absolute and
+// normal, letter case aside, as Windows file names are.
+bool SameFile(const std::string& first, const std::string& second) {
+    const auto normal = [](const std::string& path) {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) {
+            absolute = path;
+        }
+        std::string text = absolute.lexically_normal().string();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+            return static_cast<char>(c == '/' ? '\\' : std::tolower(c));
+        });
+        return text;
+    };
+    return normal(first) == normal(second);
+}
+
+// Two outputs naming one file, or an output naming an input, would leave one
+// of them lost; only glowing a frame in place (--out naming --frame) is fair,
+// since the output replaces its file whole.
+void RefuseOutputsOverInputs(const RenderCommand& render) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    if (!render.demo) {
+        inputs = {{"--frame", render.frame}, {"--life", render.life}, {"--mtl", render.mtl}};
+    }
+    if (render.settings) {
+        inputs.emplace_back("--settings", *render.settings);
+    }
+    const auto refuse = [](const std::string& output, const std::string& other) {
+        Usage(output + " names the same file as " + other);
+    };
+    if (render.before && SameFile(render.out, *render.before)) {
+        refuse("--out", "--before");
+    }
+    for (const auto& [option, path] : inputs) {
+        if (option != "--frame" && SameFile(render.out, path)) {
+            refuse("--out", option);
+        }
+        if (render.before && SameFile(*render.before, path)) {
+            refuse("--before", option);
+        }
+    }
+}
+
 RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin) {
     RenderCommand render;
     std::optional<std::string> size;
@@ -175,6 +225,7 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     if (seed) {
         render.seed = static_cast<std::uint32_t>(ParseWhole(*seed, 0, 2147483647, "--seed"));
     }
+    RefuseOutputsOverInputs(render);
     if (render.plugin.empty()) {
         render.plugin = defaultPlugin;
     }

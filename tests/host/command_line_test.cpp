@@ -54,6 +54,12 @@ TEST(CommandLine, SettingsCollectsAssignments) {
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(Parse({"--help"})));
 }
 
+TEST(CommandLine, AFrameMayBeGlowedInPlace) {
+    const auto render = std::get<RenderCommand>(Parse(
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "f.tif"}));
+    EXPECT_EQ(render.out, render.frame);
+}
+
 TEST(CommandLine, WrongArgumentsAreUsageErrors) {
     const std::vector<std::vector<std::string>> wrong = {
         {},
@@ -81,6 +87,15 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
         {"settings", "birthSize=3"},
         {"settings", "--from", "a.bin", "birthSize=3"},
         {"settings", "--out", "a.bin", "birthSize"},
+        // An output over another output or over an input.
+        {"render", "--demo", "--out", "a.png", "--before", "a.png"},
+        {"render", "--demo", "--out", "a.png", "--before", "A.PNG"},
+        {"render", "--demo", "--out", "dir/a.png", "--before", "dir/../dir/./a.png"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "l.png"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "m.png"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "a.png",
+         "--before", "f.tif"},
+        {"render", "--demo", "--settings", "s.png", "--out", "s.png"},
     };
     for (const auto& args : wrong) {
         std::string shown;
