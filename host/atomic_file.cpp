@@ -18,20 +18,34 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
-void ReplaceWithCompleteFile(const std::string& path,
-                             const std::function<void(const std::string&)>& write) {
-    const std::string temporary = path + ".partial-" + std::to_string(GetCurrentProcessId());
+void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files) {
+    std::vector<std::string> temporaries;
+    const auto removeTemporaries = [&](std::size_t from) {
+        for (std::size_t k = from; k < temporaries.size(); ++k) {
+            DeleteFileA(temporaries[k].c_str());
+        }
+    };
     try {
-        write(temporary);
+        for (const FileWrite& file : files) {
+            temporaries.push_back(file.path + ".partial-" + std::to_string(GetCurrentProcessId()));
+            file.write(temporaries.back());
+        }
     } catch (...) {
-        DeleteFileA(temporary.c_str());
+        removeTemporaries(0);
         throw;
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
-        throw HostError(EXIT_BAD_INPUT, "cannot write '" + path + "'");
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!MoveFileExA(temporaries[k].c_str(), files[k].path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            removeTemporaries(k);
+            throw HostError(EXIT_BAD_INPUT, "cannot write '" + files[k].path + "'");
+        }
     }
+}
+
+void ReplaceWithCompleteFile(const std::string& path,
+                             const std::function<void(const std::string&)>& write) {
+    ReplaceWithCompleteFiles({FileWrite{path, write}});
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {

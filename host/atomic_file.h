@@ -6,9 +6,19 @@
 #include <string>
 #include <vector>
 
-// Replaces `path` only with a complete file: `write` fills a temporary file
-// beside it, which is then renamed over `path`. If `write` throws, or the
-// rename fails, the temporary file is removed and `path` is left as it was.
+// One file to write: `write` fills the temporary file whose path it gets.
+struct FileWrite {
+    std::string path;
+    std::function<void(const std::string&)> write;
+};
+
+// Replaces the files only with complete ones, and all of them or none: each
+// is written to a temporary file beside it first, and only when every one is
+// complete are they renamed over their paths. If a write throws, every
+// temporary file is removed and every path is left as it was.
+void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files);
+
+// The same for one file.
 void ReplaceWithCompleteFile(const std::string& path,
                              const std::function<void(const std::string&)>& write);
 

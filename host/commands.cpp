@@ -158,11 +158,15 @@ int RunRender(const RenderCommand& command) {
         throw HostError(EXIT_ABORTED, "render aborted; nothing written");
     }
 
-    WriteFrameImage(command.out, ReadBack(frame));
-    std::printf("%s\n", command.out.c_str());
+    // The outputs are replaced together, or none of them.
+    const FrameImage glowed = ReadBack(frame);
+    std::vector<FileWrite> outputs{FrameImageWrite(command.out, glowed)};
     if (command.before) {
-        WriteFrameImage(*command.before, scene.frame);
-        std::printf("%s\n", command.before->c_str());
+        outputs.push_back(FrameImageWrite(*command.before, scene.frame));
+    }
+    ReplaceWithCompleteFiles(outputs);
+    for (const FileWrite& output : outputs) {
+        std::printf("%s\n", output.path.c_str());
     }
     return EXIT_OK;
 }

@@ -272,17 +272,21 @@ bool IsWritableImagePath(const std::string& path) {
     return KindOf(path) != ImageKind::None;
 }
 
-void WriteFrameImage(const std::string& path, const FrameImage& image) {
+FileWrite FrameImageWrite(const std::string& path, const FrameImage& image) {
     const ImageKind kind = KindOf(path);
     if (kind == ImageKind::None) {
         throw HostError(EXIT_USAGE, "'" + path + "' must end in .tif, .tiff or .png");
     }
-    ReplaceWithCompleteFile(path, [&](const std::string& temporary) {
-        try {
-            Imaging imaging;
-            Encode(imaging, Wide(temporary), kind, image);
-        } catch (const HostError& error) {
-            Fail(std::string(error.what()) + " '" + path + "'");
-        }
-    });
+    return FileWrite{path, [path, kind, &image](const std::string& temporary) {
+                         try {
+                             Imaging imaging;
+                             Encode(imaging, Wide(temporary), kind, image);
+                         } catch (const HostError& error) {
+                             Fail(std::string(error.what()) + " '" + path + "'");
+                         }
+                     }};
+}
+
+void WriteFrameImage(const std::string& path, const FrameImage& image) {
+    ReplaceWithCompleteFiles({FrameImageWrite(path, image)});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/atomic_file.h"
+
 #include "host/images.h"
 
 #include <string>
@@ -19,6 +21,9 @@ ByteImage ReadByteImage(const std::string& path);
 // frame's values; .png as 8-bit RGBA, each channel's high byte. The file is
 // written beside its place and renamed over it once complete.
 void WriteFrameImage(const std::string& path, const FrameImage& image);
+// The same as one of several files written together (ReplaceWithCompleteFiles);
+// `image` must outlive the write.
+FileWrite FrameImageWrite(const std::string& path, const FrameImage& image);
 
 // Whether WriteFrameImage knows the extension of `path`.
 bool IsWritableImagePath(const std::string& path);

@@ -251,6 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return With(fixture.RenderArgs(fixture.Path("out.tif")),
                                     {"--settings", fixture.Path("short.bin")});
                     }},
+        FailureCase{"beforeIntoMissingFolder", 3,
+                    [](CliTest& fixture) {
+                        return With(fixture.RenderArgs(fixture.Path("out.tif")),
+                                    {"--before", fixture.Path("missing/before.tif")});
+                    }},
         FailureCase{"settingsBlockTooLong", 3,
                     [](CliTest& fixture) {
                         return With(fixture.RenderArgs(fixture.Path("out.tif")),
