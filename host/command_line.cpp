@@ -2,6 +2,7 @@
 
 #include "host/host_error.h"
 #include "host/image_io.h"
+#include "host/numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,14 +68,12 @@ void SetOnce(std::string& slot, const std::string& name, std::string value) {
 }
 
 long ParseWhole(const std::string& text, long low, long high, const std::string& what) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    long long value = 0;
+    if (!ParseWholeNumber(text, low, high, value)) {
         Usage(what + " must be a whole number from " + std::to_string(low) + " to " +
               std::to_string(high) + ", not '" + text + "'");
     }
-    return value;
+    return static_cast<long>(value);
 }
 
 void ParseSize(const std::string& text, RenderCommand& render) {

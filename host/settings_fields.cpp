@@ -1,6 +1,7 @@
 #include "host/settings_fields.h"
 
 #include "host/host_error.h"
+#include "host/numbers.h"
 
 #include <array>
 #include <cerrno>
@@ -104,25 +105,6 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     }
 }
 
-bool ParseLong(const std::string& text, long long low, long long high, long long& value) {
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && value >= low && value <= high;
-}
-
-bool ParseFloat(const std::string& text, float& value) {
-    if (text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return *end == '\0';
-}
-
 constexpr long long INT32_LOW = std::numeric_limits<std::int32_t>::min();
 constexpr long long INT32_HIGH = std::numeric_limits<std::int32_t>::max();
 
@@ -133,7 +115,7 @@ void AssignValue(GlowSettings& settings, const Field& field, const std::string& 
     switch (field.kind) {
     case FieldKind::Int: {
         long long number = 0;
-        if (parts.size() != 1 || !ParseLong(value, INT32_LOW, INT32_HIGH, number)) {
+        if (parts.size() != 1 || !ParseWholeNumber(value, INT32_LOW, INT32_HIGH, number)) {
             BadValue(assignment, "a 32-bit integer");
         }
         Put(settings, at, static_cast<std::int32_t>(number));
@@ -141,7 +123,7 @@ void AssignValue(GlowSettings& settings, const Field& field, const std::string& 
     }
     case FieldKind::Float: {
         float number = 0.0f;
-        if (parts.size() != 1 || !ParseFloat(value, number)) {
+        if (parts.size() != 1 || !ParseDecimal(value, number)) {
             BadValue(assignment, "a number");
         }
         Put(settings, at, number);
@@ -150,7 +132,7 @@ void AssignValue(GlowSettings& settings, const Field& field, const std::string& 
     case FieldKind::Color: {
         long long channels[4] = {};
         for (std::size_t i = 0; i < 4; ++i) {
-            if (parts.size() != 4 || !ParseLong(parts[i], 0, 65535, channels[i])) {
+            if (parts.size() != 4 || !ParseWholeNumber(parts[i], 0, 65535, channels[i])) {
                 BadValue(assignment, "R,G,B,A with each from 0 to 65535");
             }
         }
@@ -163,9 +145,9 @@ void AssignValue(GlowSettings& settings, const Field& field, const std::string& 
     case FieldKind::Curve: {
         GlowCurve curve{};
         long long type = 0;
-        if (parts.size() != 3 || !ParseFloat(parts[0], curve.low) ||
-            !ParseLong(parts[1], INT32_LOW, INT32_HIGH, type) ||
-            !ParseFloat(parts[2], curve.high)) {
+        if (parts.size() != 3 || !ParseDecimal(parts[0], curve.low) ||
+            !ParseWholeNumber(parts[1], INT32_LOW, INT32_HIGH, type) ||
+            !ParseDecimal(parts[2], curve.high)) {
             BadValue(assignment, "LOW,TYPE,HIGH");
         }
         curve.type = static_cast<std::int32_t>(type);
@@ -176,7 +158,7 @@ void AssignValue(GlowSettings& settings, const Field& field, const std::string& 
         std::array<std::uint8_t, 4> bytes{};
         for (std::size_t i = 0; i < 4; ++i) {
             long long byte = 0;
-            if (parts.size() != 4 || !ParseLong(parts[i], 0, 255, byte)) {
+            if (parts.size() != 4 || !ParseWholeNumber(parts[i], 0, 255, byte)) {
                 BadValue(assignment, "four bytes B0,B1,B2,B3");
             }
             bytes[i] = static_cast<std::uint8_t>(byte);

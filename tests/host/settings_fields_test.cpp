@@ -58,14 +58,48 @@ TEST(SettingsFields, AssignmentsLandInTheirFields) {
     EXPECT_EQ(settings.birthSize, 100);
 }
 
+TEST(SettingsFields, NumbersAsAUserTypesThem) {
+    GlowSettings settings = DefaultGlowSettings();
+    AssignSetting(settings, "birthSize=-12");
+    AssignSetting(settings, "birthStrength=.5");
+    AssignSetting(settings, "deathStrength=2.5e-2");
+    AssignSetting(settings, "sizeCurve=-0.25,2,1E0");
+    EXPECT_EQ(settings.birthSize, -12);
+    EXPECT_EQ(settings.birthStrength, 0.5f);
+    EXPECT_EQ(settings.deathStrength, 0.025f);
+    EXPECT_EQ(settings.sizeCurve.low, -0.25f);
+    EXPECT_EQ(settings.sizeCurve.type, 2);
+    EXPECT_EQ(settings.sizeCurve.high, 1.0f);
+}
+
 TEST(SettingsFields, WrongNamesAndValuesAreUsageErrorsAndChangeNothing) {
     const char* wrong[] = {
-        "birthsize=5",          "birthSize",
-        "birthSize=",           "birthSize=5.5",
-        "birthSize=2147483648", "birthStrength=fast",
-        "birthColor=1,2,3",     "birthColor=1,2,3,65536",
-        "sizeCurve=0,1",        "sizeCurve=0,x,1",
-        "reserved=0,0,0,256",   "=5",
+        "birthsize=5",
+        "birthSize",
+        "birthSize=",
+        "birthSize=5.5",
+        "birthSize=2147483648",
+        "birthStrength=fast",
+        "birthColor=1,2,3",
+        "birthColor=1,2,3,65536",
+        "sizeCurve=0,1",
+        "sizeCurve=0,x,1",
+        "reserved=0,0,0,256",
+        "=5",
+        // One rule for numbers: no spaces or plus sign, nothing out of range,
+        // no nan or inf.
+        "birthSize= 5",
+        "birthSize=5 ",
+        "birthSize=+5",
+        "birthStrength=1e39",
+        "birthStrength=-1e39",
+        "birthStrength=nan",
+        "birthStrength=inf",
+        "birthStrength=-inf",
+        "birthStrength= 0.5",
+        "sizeCurve=0,1,1 ",
+        "birthStrength=0x1p3",
+        "birthStrength=1,5",
     };
     for (const char* assignment : wrong) {
         GlowSettings settings = DefaultGlowSettings();
