@@ -39,20 +39,10 @@ void LoadSettingsBlock(ImageFilter& filter, const std::string& path) {
 RenderedScene ReadScene(const RenderCommand& command) {
     RenderedScene scene;
     scene.frame = ReadFrameImage(command.frame);
-    scene.life = ReadByteImage(command.life);
-    scene.materialEffects = ReadByteImage(command.mtl);
-    const auto sameSize = [&](const ByteImage& image) {
-        return image.width == scene.frame.width && image.height == scene.frame.height;
-    };
-    if (!sameSize(scene.life) || !sameSize(scene.materialEffects)) {
-        throw HostError(EXIT_BAD_INPUT, "frame, life and material-effects images differ in size: " +
-                                            std::to_string(scene.frame.width) + "x" +
-                                            std::to_string(scene.frame.height) + ", " +
-                                            std::to_string(scene.life.width) + "x" +
-                                            std::to_string(scene.life.height) + ", " +
-                                            std::to_string(scene.materialEffects.width) + "x" +
-                                            std::to_string(scene.materialEffects.height));
-    }
+    // The masks must match the frame: one of another size is refused before
+    // its pixels are decoded.
+    scene.life = ReadByteImage(command.life, scene.frame.width, scene.frame.height);
+    scene.materialEffects = ReadByteImage(command.mtl, scene.frame.width, scene.frame.height);
     return scene;
 }
 

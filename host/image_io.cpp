@@ -107,6 +107,26 @@ void Decode(const Imaging& imaging, const std::string& path, DecodedFrame& decod
     }
 }
 
+// Refuses, before any pixel is decoded, an image whose claimed size needs
+// more memory than the machine has free, at `bytesPerPixel` while it is read
+// and glowed; the header alone can claim any size.
+void CheckFitsInMemory(const DecodedFrame& decoded, std::uint64_t bytesPerPixel,
+                       const std::string& path) {
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    const std::uint64_t needed = std::uint64_t{decoded.width} * decoded.height * bytesPerPixel;
+    if (GlobalMemoryStatusEx(&memory) != 0 && needed > memory.ullAvailPhys) {
+        Fail("'" + path + "' is " + std::to_string(decoded.width) + " x " +
+             std::to_string(decoded.height) +
+             " pixels, more than this machine's free memory holds");
+    }
+}
+
+// Bytes per pixel while a frame is read (samples, image, the host's bitmap
+// and the glowed copy) and while a byte image is.
+constexpr std::uint64_t FRAME_BYTES_PER_PIXEL = 40;
+constexpr std::uint64_t BYTE_IMAGE_BYTES_PER_PIXEL = 4;
+
 template <typename Sample>
 std::vector<Sample> CopySamples(IWICBitmapSource* source, UINT width, UINT height,
                                 UINT samplesPerPixel, const std::string& path) {
@@ -140,6 +160,7 @@ FrameImage ReadFrameImage(const std::string& path) {
     Imaging imaging;
     DecodedFrame decoded;
     Decode(imaging, path, decoded);
+    CheckFitsInMemory(decoded, FRAME_BYTES_PER_PIXEL, path);
 
     FrameImage image;
     image.width = static_cast<int>(decoded.width);
@@ -180,10 +201,17 @@ FrameImage ReadFrameImage(const std::string& path) {
     return image;
 }
 
-ByteImage ReadByteImage(const std::string& path) {
+ByteImage ReadByteImage(const std::string& path, int width, int height) {
     Imaging imaging;
     DecodedFrame decoded;
     Decode(imaging, path, decoded);
+    if (width >= 0 && (decoded.width != static_cast<UINT>(width) ||
+                       decoded.height != static_cast<UINT>(height))) {
+        Fail("'" + path + "' is " + std::to_string(decoded.width) + " x " +
+             std::to_string(decoded.height) + " pixels, the frame " + std::to_string(width) +
+             " x " + std::to_string(height));
+    }
+    CheckFitsInMemory(decoded, BYTE_IMAGE_BYTES_PER_PIXEL, path);
     if (decoded.format != GUID_WICPixelFormat8bppGray) {
         Fail("'" + path + "' is not an 8-bit single-channel image");
     }

@@ -15,7 +15,9 @@
 FrameImage ReadFrameImage(const std::string& path);
 
 // An 8-bit single-channel PNG or TIFF, one byte per pixel as stored.
-ByteImage ReadByteImage(const std::string& path);
+// With a width and height, an image of another size is refused before its
+// pixels are decoded.
+ByteImage ReadByteImage(const std::string& path, int width = -1, int height = -1);
 
 // Writes by the extension of `path`: .tif/.tiff as 16-bit RGBA, exactly the
 // frame's values; .png as 8-bit RGBA, each channel's high byte. The file is

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
         const char* hint = error.Code() == EXIT_USAGE ? " (see 'glowhost --help')" : "";
         std::fprintf(stderr, "glowhost: %s%s\n", error.what(), hint);
         return error.Code();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "glowhost: not enough memory; nothing written\n");
+        return EXIT_BAD_INPUT;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowhost: %s\n", error.what());
         return EXIT_FAILED;

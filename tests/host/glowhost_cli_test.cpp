@@ -177,6 +177,37 @@ TEST_F(CliTest, AboutShowsTheAboutBoxUntilClosed) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
+// A TIFF of a few hundred bytes whose header claims width × height pixels of
+// 8-bit grey, in one uncompressed strip that the file does not hold.
+std::string TiffClaiming(std::uint32_t width, std::uint32_t height) {
+    std::string bytes = std::string("II*") + '\0';
+    const auto add = [&](std::uint64_t value, int size) {
+        for (int k = 0; k < size; ++k) {
+            bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+        }
+    };
+    constexpr int ENTRIES = 9;
+    add(8, 4); // the directory follows the header
+    add(ENTRIES, 2);
+    const std::uint32_t pixelsAt = 8 + 2 + ENTRIES * 12 + 4;
+    const struct {
+        std::uint16_t tag;
+        std::uint16_t type; // 3 SHORT, 4 LONG
+        std::uint32_t value;
+    } entries[ENTRIES] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                          {259, 3, 1},     {262, 3, 1},      {273, 4, pixelsAt},
+                          {277, 3, 1},     {278, 4, height}, {279, 4, width * height}};
+    for (const auto& entry : entries) {
+        add(entry.tag, 2);
+        add(entry.type, 2);
+        add(1, 4);
+        add(entry.value, 4);
+    }
+    add(0, 4); // no next directory
+    bytes.append(64, '\0');
+    return bytes;
+}
+
 struct FailureCase {
     const char* name;
     int exitCode;
@@ -191,6 +222,7 @@ TEST_P(CliFailures, SayWhatIsWrongInOneLineAndWriteNothing) {
     WriteText(Path("out.tif"), "keep me");
     WriteText(Path("short.bin"), std::string(95, '\0'));
     WriteText(Path("long.bin"), std::string(1 << 20, '\0'));
+    WriteText(Path("huge.tif"), TiffClaiming(60000, 60000));
     std::string foreign(96, '\0');
     foreign[0] = static_cast<char>(0xEA); // tag 1002
     foreign[1] = 0x03;
@@ -244,6 +276,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CliTest& fixture) {
                         std::vector<std::string> args = fixture.RenderArgs(fixture.Path("out.tif"));
                         args[4] = fixture.Path("frame.tif");
+                        return args;
+                    }},
+        FailureCase{"frameClaimingMoreThanMemoryHolds", 3,
+                    [](CliTest& fixture) {
+                        std::vector<std::string> args = fixture.RenderArgs(fixture.Path("out.tif"));
+                        args[2] = fixture.Path("huge.tif");
+                        return args;
+                    }},
+        FailureCase{"lifeClaimingAnotherSize", 3,
+                    [](CliTest& fixture) {
+                        std::vector<std::string> args = fixture.RenderArgs(fixture.Path("out.tif"));
+                        args[4] = fixture.Path("huge.tif");
                         return args;
                     }},
         FailureCase{"settingsBlockTooShort", 3,
