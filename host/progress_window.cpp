@@ -22,15 +22,16 @@ LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LP
 // Ctrl+C arrives on a thread of its own; the flag carries it to the window.
 std::atomic<bool> interrupted{false};
 
+ProgressWindow* guardedWindow = nullptr;
+InterruptGuard::EndAtOnce endGuardedRender = nullptr;
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        interrupted = true;
+        InterruptGuard::Interrupt();
         return TRUE;
     }
     return FALSE;
 }
-
-ProgressWindow* guardedWindow = nullptr;
 
 } // namespace
 
@@ -91,13 +92,27 @@ void ProgressWindow::DrawBar(int row, int lastRow) {
     std::fflush(stderr);
 }
 
-InterruptGuard::InterruptGuard(ProgressWindow& window) {
+InterruptGuard::InterruptGuard(ProgressWindow& window, EndAtOnce endAtOnce) {
     interrupted = false;
     guardedWindow = &window;
+    endGuardedRender = endAtOnce;
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 InterruptGuard::~InterruptGuard() {
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     guardedWindow = nullptr;
+    endGuardedRender = nullptr;
+}
+
+void InterruptGuard::Interrupt() {
+    if (interrupted.exchange(true) && endGuardedRender != nullptr) {
+        endGuardedRender();
+    }
+}
+
+void InterruptGuard::EndGlowhostAtOnce() {
+    std::fputs("\nglowhost: interrupted again; nothing written\n", stderr);
+    std::fflush(stderr);
+    ExitProcess(130);
 }

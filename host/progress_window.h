@@ -33,11 +33,20 @@ class ProgressWindow {
 };
 
 // Makes Ctrl+C (and Ctrl+Break) ask `window` to abort instead of ending the
-// process, for as long as the guard lives.
+// process, for as long as the guard lives: the render stops at its next row.
+// One row can take long with extreme settings, so a second Ctrl+C calls
+// `endAtOnce`, which by default says so and ends glowhost with exit 130,
+// before anything is written.
 class InterruptGuard {
   public:
-    explicit InterruptGuard(ProgressWindow& window);
+    using EndAtOnce = void (*)();
+    explicit InterruptGuard(ProgressWindow& window, EndAtOnce endAtOnce = EndGlowhostAtOnce);
     ~InterruptGuard();
+
+    // What the console's Ctrl+C handler does; tests call it directly.
+    static void Interrupt();
+    static void EndGlowhostAtOnce();
+
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 };
