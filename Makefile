@@ -6,6 +6,7 @@ WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
 FUZZ_BUILD    := build/fuzz
 TSAN_BUILD    := build/tsan
+COVERAGE_BUILD := build/fuzz-coverage
 FUZZ_CORPUS   := tests/fuzz/corpus
 # How long `make fuzz` runs the fuzz target, in seconds.
 FUZZ_SECONDS  ?= 300
@@ -14,10 +15,10 @@ JOBS          ?= $(shell nproc)
 # Debian packages the builds need.
 PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-            wine wine64 xvfb xauth clang libclang-rt-14-dev
+            wine wine64 xvfb xauth clang libclang-rt-14-dev llvm
 
 .PHONY: all deps native windows fuzz-build tsan test test-native test-windows test-fuzz \
-        test-threads bench fuzz demo format clean
+        test-threads bench fuzz fuzz-coverage demo format clean
 
 all: native windows
 
@@ -76,6 +77,18 @@ tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 test-threads: tsan
 	$(TSAN_BUILD)/bin/glow_core_tests --gtest_brief=1 \
 	    --gtest_filter='FastRender*:*FastRenderPinned*:RowWorkers*'
+
+# How much of core/ the fuzz corpus reaches: the fuzz target built with
+# clang's source-based coverage, run once over the corpus.
+fuzz-coverage: deps
+	cmake -S . -B $(COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DFLAREVANE_TESTS=OFF -DFLAREVANE_FUZZ=ON \
+	      "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
+	      -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate
+	cmake --build $(COVERAGE_BUILD) -j $(JOBS) --target glow_fuzz
+	LLVM_PROFILE_FILE=$(COVERAGE_BUILD)/corpus.profraw $(COVERAGE_BUILD)/bin/glow_fuzz -runs=0 $(FUZZ_CORPUS)
+	llvm-profdata merge -sparse $(COVERAGE_BUILD)/corpus.profraw -o $(COVERAGE_BUILD)/corpus.profdata
+	llvm-cov report $(COVERAGE_BUILD)/bin/glow_fuzz -instr-profile=$(COVERAGE_BUILD)/corpus.profdata core/
 
 test-native: native
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
