@@ -203,10 +203,7 @@ bool FastRender::StartHelpers() {
     } catch (const std::system_error&) {
         helpersFailed_ = true;
     }
-    if (helpersFailed_) {
-        return false;
-    }
-    return true;
+    return !helpersFailed_;
 }
 
 // Row y has all its glow: back into the frame, whole.
