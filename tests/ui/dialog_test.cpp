@@ -1,7 +1,6 @@
 // The real dialogs, driven with real messages inside their modal loops.
 
-#include "core/image_filter_glow.h"
-#include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "plugin/lib_instance.h"
 #include "sdk/custom_controls.h"
 #include "ui/edit_curves.h"
@@ -14,100 +13,6 @@
 #include <string>
 
 namespace {
-
-const std::string SETUP = "FlareVane Glow";
-const std::string EDITOR = "Interpolation Curve";
-const std::string ABOUT = "About Glow Image Filter";
-
-bool SameSettings(const GlowSettings& a, const GlowSettings& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Reads and changes controls through their interfaces, released at once.
-int SpinnerInt(HWND dialog, int id) {
-    ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, id));
-    const int value = spinner->GetIntValue();
-    ReleaseISpinner(spinner);
-    return value;
-}
-float SpinnerFloat(HWND dialog, int id) {
-    ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, id));
-    const float value = spinner->GetFloatValue();
-    ReleaseISpinner(spinner);
-    return value;
-}
-void SetSpinner(HWND dialog, int id, int value) {
-    ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, id));
-    spinner->SetValue(value, 1);
-    ReleaseISpinner(spinner);
-}
-void SetSpinner(HWND dialog, int id, float value) {
-    ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, id));
-    spinner->SetValue(value, 1);
-    ReleaseISpinner(spinner);
-}
-int ButtonChecked(HWND dialog, int id) {
-    ICustButton* button = GetICustButton(GetDlgItem(dialog, id));
-    const int checked = button->IsChecked();
-    ReleaseICustButton(button);
-    return checked;
-}
-// Opens a button's fly-off and picks an entry in it, as a click on it would.
-void PickFlyOff(HWND button, int entry) {
-    SendMessageA(button, BM_CLICK, 0, 0);
-    HWND popup = GetFlyOffPopup(button);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(SendMessageA(popup, CC_FLYOFF_PICK, static_cast<WPARAM>(entry), 0), 0);
-    EXPECT_EQ(GetFlyOffPopup(button), nullptr);
-}
-
-bool Enabled(HWND dialog, int id) {
-    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
-}
-
-// The colour a swatch shows, from its painted middle.
-COLORREF ShownColor(HWND dialog, int id) {
-    HWND swatch = GetDlgItem(dialog, id);
-    UpdateWindow(swatch);
-    RECT client{};
-    GetClientRect(swatch, &client);
-    HDC dc = GetDC(swatch);
-    const COLORREF color = GetPixel(dc, client.right / 2, client.bottom / 2);
-    ReleaseDC(swatch, dc);
-    return color;
-}
-
-class DialogTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        LibEntry(nullptr, LIB_PROCESS_DETACH);
-        LibEntry(GetModuleHandleA(nullptr), LIB_PROCESS_ATTACH);
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "DialogTestHost";
-        RegisterClassA(&windowClass);
-        host_ = CreateWindowA("DialogTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                              600, nullptr, nullptr, windowClass.hInstance, nullptr);
-    }
-
-    void TearDown() override {
-        DestroyWindow(host_);
-        EXPECT_EQ(OutstandingControlInterfaces(), 0) << "an interface was not released";
-        LibEntry(nullptr, LIB_PROCESS_DETACH);
-    }
-
-    // Opens the setup dialog and runs `steps` inside it; returns its result.
-    int RunSetup(std::vector<DialogDriver::Step> steps) {
-        DialogDriver driver(std::move(steps));
-        const int result = filter_.ShowControl(host_);
-        EXPECT_TRUE(driver.Finished()) << "stuck at step " << driver.StepsDone();
-        return result;
-    }
-
-    HWND host_ = nullptr;
-    ImageFilter_Glow filter_;
-};
 
 TEST_F(DialogTest, SetupShowsTheDefaults) {
     const int result = RunSetup({OnDialog(SETUP, [](HWND d) {
