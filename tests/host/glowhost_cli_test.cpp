@@ -305,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                         return With(fixture.RenderArgs(fixture.Path("out.tif")),
                                     {"--settings", fixture.Path("long.bin")});
                     }},
+        FailureCase{"settingsFromAnEndlessFile", 3,
+                    [](CliTest& fixture) {
+                        // Read no further than one byte past a block.
+                        return With(fixture.RenderArgs(fixture.Path("out.tif")),
+                                    {"--settings", "Z:\\dev\\zero"});
+                    }},
         FailureCase{"settingsBlockRefused", 3,
                     [](CliTest& fixture) {
                         return With(fixture.RenderArgs(fixture.Path("out.tif")),
