@@ -1,5 +1,7 @@
 #include "host/command_line.h"
 
+#include "host/frame_pattern.h"
+#include "host/frame_spec.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/numbers.h"
@@ -16,8 +18,12 @@ const char USAGE[] =
     "usage:\n"
     "  glowhost info [--plugin PATH]\n"
     "  glowhost render [--plugin PATH] [--settings BLOCK] --out OUT\n"
-    "                  (--demo [--size WxH] [--seed N] | --frame FRAME --life LIFE --mtl MTL)\n"
+    "                  (--demo [--size WxH] [--seed N] [--write-inputs PREFIX]\n"
+    "                   | --frame FRAME --life LIFE --mtl MTL)\n"
     "                  [--before PATH]\n"
+    "                  [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]\n"
+    "    SPEC: 1-100, 1-100x2 or 1-100:2, 1,5,10-20, or one frame; with --frames the\n"
+    "    paths name each frame by a pattern, #### or %04d (--out must hold one)\n"
     "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n"
     "  glowhost setup [--plugin PATH] --settings BLOCK\n"
     "  glowhost about [--plugin PATH]\n";
@@ -141,11 +147,14 @@ bool SameFile(const std::string& first, const std::string& second) {
 
 // Two outputs naming one file, or an output naming an input, would leave one
 // of them lost; only glowing a frame in place (--out naming --frame) is fair,
-// since the output replaces its file whole.
-void RefuseOutputsOverInputs(const RenderCommand& render) {
+// since the output replaces its file whole. Checked for `frame` (patterns
+// expanded), as the paths of a sequence may spell their patterns apart.
+void RefuseOutputsOverInputs(const RenderCommand& render, int frame) {
+    const auto at = [frame](const std::string& path) { return ExpandFramePattern(path, frame); };
     std::vector<std::pair<std::string, std::string>> inputs;
     if (!render.demo) {
-        inputs = {{"--frame", render.frame}, {"--life", render.life}, {"--mtl", render.mtl}};
+        inputs = {
+            {"--frame", at(render.frame)}, {"--life", at(render.life)}, {"--mtl", at(render.mtl)}};
     }
     if (render.settings) {
         inputs.emplace_back("--settings", *render.settings);
@@ -153,16 +162,77 @@ void RefuseOutputsOverInputs(const RenderCommand& render) {
     const auto refuse = [](const std::string& output, const std::string& other) {
         Usage(output + " names the same file as " + other);
     };
-    if (render.before && SameFile(render.out, *render.before)) {
+    const std::string out = at(render.out);
+    const std::optional<std::string> before =
+        render.before ? std::optional<std::string>(at(*render.before)) : std::nullopt;
+    if (before && SameFile(out, *before)) {
         refuse("--out", "--before");
     }
+    if (render.writeInputs) {
+        for (const char* suffix : {".frame.tif", ".life.png", ".mtl.png"}) {
+            const std::string written = at(*render.writeInputs) + suffix;
+            if (SameFile(out, written)) {
+                refuse("--out", "--write-inputs");
+            }
+            if (before && SameFile(*before, written)) {
+                refuse("--before", "--write-inputs");
+            }
+        }
+    }
     for (const auto& [option, path] : inputs) {
-        if (option != "--frame" && SameFile(render.out, path)) {
+        if (option != "--frame" && SameFile(out, path)) {
             refuse("--out", option);
         }
-        if (render.before && SameFile(*render.before, path)) {
+        if (before && SameFile(*before, path)) {
             refuse("--before", option);
         }
+    }
+}
+
+// The paths of a render that may hold a frame-number pattern, by option.
+std::vector<std::pair<std::string, std::string>> PatternablePaths(const RenderCommand& render) {
+    std::vector<std::pair<std::string, std::string>> paths{{"--out", render.out}};
+    if (render.before) {
+        paths.emplace_back("--before", *render.before);
+    }
+    if (render.writeInputs) {
+        paths.emplace_back("--write-inputs", *render.writeInputs);
+    }
+    if (!render.demo) {
+        paths.insert(paths.end(),
+                     {{"--frame", render.frame}, {"--life", render.life}, {"--mtl", render.mtl}});
+    }
+    return paths;
+}
+
+// A sequence names each frame's files by a pattern; a single frame has none.
+// Outputs shared by every frame would be overwritten frame after frame, so
+// with --frames every output holds a pattern.
+void CheckSequence(RenderCommand& render, const std::optional<std::string>& frames,
+                   const std::optional<std::string>& jobs) {
+    if (!frames) {
+        for (const auto& [option, path] : PatternablePaths(render)) {
+            if (HasFramePattern(path)) {
+                Usage(option + " '" + path + "' holds a frame-number pattern; give --frames");
+            }
+        }
+        if (render.skipExisting || render.stopOnError || jobs) {
+            Usage("--skip-existing, --stop-on-error and --jobs go with --frames");
+        }
+        return;
+    }
+    for (const auto& [option, path] : PatternablePaths(render)) {
+        const bool output = option == "--out" || option == "--before" || option == "--write-inputs";
+        if (output && !HasFramePattern(path)) {
+            Usage("with --frames, " + option +
+                  " must name each frame by a pattern such as "
+                  "#### or %04d, not '" +
+                  path + "'");
+        }
+    }
+    render.frames = ParseFrameSpec(*frames);
+    if (jobs) {
+        render.jobs = static_cast<int>(ParseWhole(*jobs, 1, 64, "--jobs"));
     }
 }
 
@@ -170,6 +240,8 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     RenderCommand render;
     std::optional<std::string> size;
     std::optional<std::string> seed;
+    std::optional<std::string> frames;
+    std::optional<std::string> jobs;
     while (!arguments.Done()) {
         const std::string option = arguments.Take();
         if (option == "--plugin") {
@@ -192,6 +264,16 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
             SetOnce(render.mtl, option, arguments.ValueOf(option));
         } else if (option == "--before") {
             SetOnce(render.before, option, arguments.ValueOf(option));
+        } else if (option == "--write-inputs") {
+            SetOnce(render.writeInputs, option, arguments.ValueOf(option));
+        } else if (option == "--frames") {
+            SetOnce(frames, option, arguments.ValueOf(option));
+        } else if (option == "--jobs") {
+            SetOnce(jobs, option, arguments.ValueOf(option));
+        } else if (option == "--skip-existing") {
+            render.skipExisting = true;
+        } else if (option == "--stop-on-error") {
+            render.stopOnError = true;
         } else {
             Usage("unknown argument '" + option + "' for render");
         }
@@ -224,7 +306,17 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     if (seed) {
         render.seed = static_cast<std::uint32_t>(ParseWhole(*seed, 0, 2147483647, "--seed"));
     }
-    RefuseOutputsOverInputs(render);
+    if (render.writeInputs && !render.demo) {
+        Usage("--write-inputs goes with --demo");
+    }
+    CheckSequence(render, frames, jobs);
+    if (render.frames.empty()) {
+        RefuseOutputsOverInputs(render, 0);
+    } else {
+        RefuseOutputsOverInputs(render, render.frames.front());
+        RefuseOutputsOverInputs(render,
+                                *std::max_element(render.frames.begin(), render.frames.end()));
+    }
     if (render.plugin.empty()) {
         render.plugin = defaultPlugin;
     }

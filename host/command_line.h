@@ -12,7 +12,9 @@ struct InfoCommand {
 };
 
 // glowhost render [--plugin PATH] [--settings BLOCK] --out OUT
-//   (--demo [--size WxH] [--seed N] | --frame FRAME --life LIFE --mtl MTL) [--before PATH]
+//   (--demo [--size WxH] [--seed N] [--write-inputs PREFIX] | --frame FRAME --life LIFE --mtl MTL)
+//   [--before PATH] [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]
+// With --frames, the paths may hold a frame-number pattern (and --out must).
 struct RenderCommand {
     std::string plugin;
     std::optional<std::string> settings;
@@ -25,6 +27,12 @@ struct RenderCommand {
     std::string life;
     std::string mtl;
     std::optional<std::string> before;
+    std::optional<std::string> writeInputs;
+    // A sequence: the frames to render, in order; empty for a single frame.
+    std::vector<int> frames;
+    bool skipExisting = false;
+    bool stopOnError = false;
+    int jobs = 0; // frames in flight; 0: as many as pay off on this machine
 };
 
 // glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]

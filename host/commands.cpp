@@ -4,11 +4,12 @@
 #include "host/atomic_file.h"
 #include "host/demo_scene.h"
 #include "host/dialog_host_window.h"
+#include "host/frame_render.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
 #include "host/progress_window.h"
-#include "host/renderer_effect.h"
+#include "host/sequence.h"
 #include "host/settings_fields.h"
 
 #include <io.h>
@@ -19,55 +20,6 @@
 #include <vector>
 
 namespace {
-
-void LoadSettingsBlock(ImageFilter& filter, const std::string& path) {
-    const unsigned long size = filter.EvaluateConfigure();
-    // One byte more than a block tells a longer file; no need to read on.
-    std::vector<std::uint8_t> block = ReadFileStart(path, std::size_t{size} + 1);
-    if (block.size() != size) {
-        const std::string found =
-            block.size() > size
-                ? "more than " + std::to_string(size) + " bytes"
-                : std::to_string(block.size()) + " bytes, not " + std::to_string(size);
-        throw HostError(EXIT_BAD_INPUT, "'" + path + "' is not a settings block: " + found);
-    }
-    if (filter.LoadConfigure(block.data()) == 0) {
-        throw HostError(EXIT_BAD_INPUT, "the plug-in refused the settings block '" + path + "'");
-    }
-}
-
-RenderedScene ReadScene(const RenderCommand& command) {
-    RenderedScene scene;
-    scene.frame = ReadFrameImage(command.frame);
-    // The masks must match the frame: one of another size is refused before
-    // its pixels are decoded.
-    scene.life = ReadByteImage(command.life, scene.frame.width, scene.frame.height);
-    scene.materialEffects = ReadByteImage(command.mtl, scene.frame.width, scene.frame.height);
-    return scene;
-}
-
-// The host's bitmap of a frame, with its material-effects channel.
-void FillBitmap(Bitmap& bitmap, const RenderedScene& scene) {
-    const int width = scene.frame.width;
-    for (int y = 0; y < scene.frame.height; ++y) {
-        bitmap.PutPixels(0, y, width,
-                         scene.frame.pixels.data() + std::size_t(y) * std::size_t(width));
-    }
-    std::uint8_t* channel = bitmap.Storage()->AddChannel(CHANNEL_ID_MTL_EFFECTS, 0, 1);
-    std::copy(scene.materialEffects.bytes.begin(), scene.materialEffects.bytes.end(), channel);
-}
-
-FrameImage ReadBack(Bitmap& bitmap) {
-    FrameImage image;
-    image.width = bitmap.Width();
-    image.height = bitmap.Height();
-    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        bitmap.Storage()->ReadPixels(
-            0, y, image.width, image.pixels.data() + std::size_t(y) * std::size_t(image.width));
-    }
-    return image;
-}
 
 std::string Hex(std::uint32_t value, int digits) {
     char text[16];
@@ -119,40 +71,35 @@ int RunInfo(const InfoCommand& command) {
 
 int RunRender(const RenderCommand& command) {
     const PluginLibrary library(command.plugin);
+    if (!command.frames.empty()) {
+        return RunSequence(command, library);
+    }
     FilterPtr filter = CreateFilter(library);
     if (command.settings) {
-        LoadSettingsBlock(*filter, *command.settings);
+        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, *command.settings),
+                          *command.settings);
     }
 
-    RenderedScene scene = command.demo ? DrawDemoScene(command.width, command.height, command.seed)
-                                       : ReadScene(command);
-    Bitmap frame(static_cast<std::uint16_t>(scene.frame.width),
-                 static_cast<std::uint16_t>(scene.frame.height));
-    FillBitmap(frame, scene);
-
-    RendererEffect renderer(std::move(scene.life));
-    HostCore core;
-    core.AddEffect(renderer);
-    SetCoreInterface(&core);
-    filter->SetSource(&frame);
-    bool aborted = false;
+    const RenderedScene scene =
+        command.demo ? DrawDemoScene(command.width, command.height, command.seed, DEMO_STILL_FRAME)
+                     : ReadScene(command.frame, command.life, command.mtl);
+    std::optional<FrameImage> glowed;
     {
         ProgressWindow window(_isatty(_fileno(stderr)) != 0);
-        const InterruptGuard guard(window);
-        filter->Render(window.Handle());
-        aborted = window.Aborted();
+        const InterruptGuard guard;
+        glowed = GlowScene(*filter, scene, window);
     }
-    filter->SetSource(nullptr);
-    SetCoreInterface(nullptr);
-    if (aborted) {
+    if (!glowed) {
         throw HostError(EXIT_ABORTED, "render aborted; nothing written");
     }
 
     // The outputs are replaced together, or none of them.
-    const FrameImage glowed = ReadBack(frame);
-    std::vector<FileWrite> outputs{FrameImageWrite(command.out, glowed)};
-    if (command.before) {
-        outputs.push_back(FrameImageWrite(*command.before, scene.frame));
+    std::vector<FileWrite> outputs =
+        FrameOutputs(command.out, command.before, *glowed, scene.frame);
+    if (command.writeInputs) {
+        for (FileWrite& input : SceneInputFiles(*command.writeInputs, scene)) {
+            outputs.push_back(std::move(input));
+        }
     }
     ReplaceWithCompleteFiles(outputs);
     for (const FileWrite& output : outputs) {
@@ -165,7 +112,7 @@ int RunSettings(const SettingsCommand& command) {
     const PluginLibrary library(command.plugin);
     FilterPtr filter = CreateFilter(library);
     if (command.from) {
-        LoadSettingsBlock(*filter, *command.from);
+        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, *command.from), *command.from);
     }
     GlowSettings settings = SavedSettings(*filter);
 
@@ -194,7 +141,7 @@ int RunSetup(const SetupCommand& command) {
     FilterPtr filter = CreateFilter(library);
     const bool exists = GetFileAttributesA(command.settings.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (exists) {
-        LoadSettingsBlock(*filter, command.settings);
+        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, command.settings), command.settings);
     }
     const DialogHostWindow window("glowhost setup");
     if (filter->ShowControl(window.Handle()) == 0) {

@@ -94,7 +94,7 @@ ByteImage Bytes(int width, int height) {
 
 } // namespace
 
-RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed) {
+RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed, int frame) {
     RenderedScene scene;
     scene.frame.width = width;
     scene.frame.height = height;
@@ -110,15 +110,20 @@ RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed) {
     const Rgb birth{1.0, 0.95, 0.75};
     const Rgb death{0.85, 0.18, 0.04};
 
-    // Two fountains; each particle is shown at a random moment of its life,
-    // young ones near the nozzle, old ones falling back.
+    // Two fountains. Each particle lives DEMO_LIFE_FRAMES frames (give or take
+    // a fifth) and is born again at its nozzle when it dies; the particles
+    // start at random moments of their lives, so every frame holds young ones
+    // near the nozzles and old ones falling back.
     const int particles = std::max(20, width * height / 1400);
     for (int i = 0; i < particles; ++i) {
         const double emitterX = width * (i % 2 == 0 ? 0.33 : 0.67);
         const double emitterY = height * 0.92;
         const double angle = random.Between(-0.45, 0.45);
         const double speed = random.Between(0.75, 1.0) * height * 1.15;
-        const double life = random.Between(0.004, 1.0);
+        const double phase = random.Between(0.0, 1.0);
+        const double lifeFrames = DEMO_LIFE_FRAMES * random.Between(0.8, 1.2);
+        const double age = phase + frame / lifeFrames;
+        const double life = std::max(0.004, age - std::floor(age));
         const double t = life * 1.6;
         const double x = emitterX + std::sin(angle) * speed * t * 0.6;
         const double y = emitterY - std::cos(angle) * speed * t + 0.5 * height * 1.3 * t * t;

@@ -12,6 +12,13 @@ struct RenderedScene {
     ByteImage materialEffects;
 };
 
-// The built-in demo: a fountain of particles of every age over a night sky,
-// drawn by the stand-in renderer. The same size and seed give the same scene.
-RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed);
+// How many frames a demo particle lives, on average.
+constexpr int DEMO_LIFE_FRAMES = 40;
+// The frame that a single demo render shows.
+constexpr int DEMO_STILL_FRAME = 1;
+
+// The built-in demo: fountains of particles of every age over a night sky,
+// drawn by the stand-in renderer, as frame `frame` of a shot in which the
+// particles are born, rise, age and fall. The same size, seed and frame give
+// the same scene.
+RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed, int frame);

@@ -243,8 +243,10 @@ ImageKind KindOf(const std::string& path) {
     return extension == "png" ? ImageKind::Png : ImageKind::None;
 }
 
-void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
-            const FrameImage& image) {
+// Writes `rows` (`rowBytes` each, in `wanted` pixel format) as one image.
+void EncodePixels(const Imaging& imaging, const std::wstring& path, ImageKind kind, int width,
+                  int height, const WICPixelFormatGUID& wanted, UINT rowBytes,
+                  std::vector<BYTE>& rows) {
     const std::string what = "cannot write the image";
     ComRef<IWICStream> stream;
     Check(imaging.Factory()->CreateStream(stream.Out()), what);
@@ -258,40 +260,42 @@ void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
     ComRef<IWICBitmapFrameEncode> frame;
     Check(encoder->CreateNewFrame(frame.Out(), nullptr), what);
     Check(frame->Initialize(nullptr), what);
-    const auto width = static_cast<UINT>(image.width);
-    const auto height = static_cast<UINT>(image.height);
-    Check(frame->SetSize(width, height), what);
-
-    const WICPixelFormatGUID wanted =
-        kind == ImageKind::Tiff ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
+    Check(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)), what);
     WICPixelFormatGUID format = wanted;
     Check(frame->SetPixelFormat(&format), what);
     if (format != wanted) {
         Fail("the imaging component cannot write this pixel format");
     }
+    Check(frame->WritePixels(static_cast<UINT>(height), rowBytes, static_cast<UINT>(rows.size()),
+                             rows.data()),
+          what);
+    Check(frame->Commit(), what);
+    Check(encoder->Commit(), what);
+}
 
+void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
+            const FrameImage& image) {
+    const auto width = static_cast<UINT>(image.width);
     if (kind == ImageKind::Tiff) {
         // Exactly the frame's values, 16 bits a sample, in R, G, B, A order.
         static_assert(sizeof(BMM_Color_64) == 4 * sizeof(std::uint16_t));
-        std::vector<BMM_Color_64> pixels = image.pixels;
-        Check(frame->WritePixels(height, width * 8, static_cast<UINT>(pixels.size() * 8),
-                                 reinterpret_cast<BYTE*>(pixels.data())),
-              what);
-    } else {
-        // For viewing: each channel's high byte, in the encoder's B, G, R, A order.
-        std::vector<std::uint8_t> bytes(image.pixels.size() * 4);
-        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-            const BMM_Color_64& pixel = image.pixels[i];
-            bytes[i * 4 + 0] = static_cast<std::uint8_t>(pixel.b >> 8);
-            bytes[i * 4 + 1] = static_cast<std::uint8_t>(pixel.g >> 8);
-            bytes[i * 4 + 2] = static_cast<std::uint8_t>(pixel.r >> 8);
-            bytes[i * 4 + 3] = static_cast<std::uint8_t>(pixel.a >> 8);
-        }
-        Check(frame->WritePixels(height, width * 4, static_cast<UINT>(bytes.size()), bytes.data()),
-              what);
+        std::vector<BYTE> bytes(image.pixels.size() * 8);
+        std::memcpy(bytes.data(), image.pixels.data(), bytes.size());
+        EncodePixels(imaging, path, kind, image.width, image.height, GUID_WICPixelFormat64bppRGBA,
+                     width * 8, bytes);
+        return;
     }
-    Check(frame->Commit(), what);
-    Check(encoder->Commit(), what);
+    // For viewing: each channel's high byte, in the encoder's B, G, R, A order.
+    std::vector<BYTE> bytes(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const BMM_Color_64& pixel = image.pixels[i];
+        bytes[i * 4 + 0] = static_cast<std::uint8_t>(pixel.b >> 8);
+        bytes[i * 4 + 1] = static_cast<std::uint8_t>(pixel.g >> 8);
+        bytes[i * 4 + 2] = static_cast<std::uint8_t>(pixel.r >> 8);
+        bytes[i * 4 + 3] = static_cast<std::uint8_t>(pixel.a >> 8);
+    }
+    EncodePixels(imaging, path, kind, image.width, image.height, GUID_WICPixelFormat32bppBGRA,
+                 width * 4, bytes);
 }
 
 } // namespace
@@ -309,6 +313,24 @@ FileWrite FrameImageWrite(const std::string& path, const FrameImage& image) {
                          try {
                              Imaging imaging;
                              Encode(imaging, Wide(temporary), kind, image);
+                         } catch (const HostError& error) {
+                             Fail(std::string(error.what()) + " '" + path + "'");
+                         }
+                     }};
+}
+
+FileWrite ByteImageWrite(const std::string& path, const ByteImage& image) {
+    const ImageKind kind = KindOf(path);
+    if (kind == ImageKind::None) {
+        throw HostError(EXIT_USAGE, "'" + path + "' must end in .tif, .tiff or .png");
+    }
+    return FileWrite{path, [path, kind, &image](const std::string& temporary) {
+                         try {
+                             Imaging imaging;
+                             std::vector<BYTE> bytes(image.bytes.begin(), image.bytes.end());
+                             EncodePixels(imaging, Wide(temporary), kind, image.width, image.height,
+                                          GUID_WICPixelFormat8bppGray,
+                                          static_cast<UINT>(image.width), bytes);
                          } catch (const HostError& error) {
                              Fail(std::string(error.what()) + " '" + path + "'");
                          }

@@ -27,5 +27,9 @@ void WriteFrameImage(const std::string& path, const FrameImage& image);
 // `image` must outlive the write.
 FileWrite FrameImageWrite(const std::string& path, const FrameImage& image);
 
+// An 8-bit single-channel image (life or material-effects bytes) as a PNG or
+// TIFF, one of several files written together.
+FileWrite ByteImageWrite(const std::string& path, const ByteImage& image);
+
 // Whether WriteFrameImage knows the extension of `path`.
 bool IsWritableImagePath(const std::string& path);

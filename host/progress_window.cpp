@@ -22,8 +22,9 @@ LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LP
 // Ctrl+C arrives on a thread of its own; the flag carries it to the window.
 std::atomic<bool> interrupted{false};
 
-ProgressWindow* guardedWindow = nullptr;
-InterruptGuard::EndAtOnce endGuardedRender = nullptr;
+// Renders are guarded while this is set: every progress window then stops its
+// render at the next abort query once Ctrl+C has been pressed.
+std::atomic<InterruptGuard::EndAtOnce> endGuardedRender{nullptr};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
@@ -65,7 +66,7 @@ LRESULT ProgressWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == PROGRESS_MESSAGE) {
         DrawBar(static_cast<int>(wParam), static_cast<int>(lParam));
     } else if (message == CHECK_ABORT_MESSAGE && lParam != 0) {
-        if (abortRequested_ || (guardedWindow == this && interrupted)) {
+        if (abortRequested_ || (endGuardedRender.load() != nullptr && interrupted)) {
             *reinterpret_cast<std::int32_t*>(lParam) = 1;
             aborted_ = true;
         }
@@ -92,23 +93,26 @@ void ProgressWindow::DrawBar(int row, int lastRow) {
     std::fflush(stderr);
 }
 
-InterruptGuard::InterruptGuard(ProgressWindow& window, EndAtOnce endAtOnce) {
+InterruptGuard::InterruptGuard(EndAtOnce endAtOnce) {
     interrupted = false;
-    guardedWindow = &window;
     endGuardedRender = endAtOnce;
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 InterruptGuard::~InterruptGuard() {
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-    guardedWindow = nullptr;
     endGuardedRender = nullptr;
 }
 
 void InterruptGuard::Interrupt() {
-    if (interrupted.exchange(true) && endGuardedRender != nullptr) {
-        endGuardedRender();
+    const EndAtOnce end = endGuardedRender.load();
+    if (interrupted.exchange(true) && end != nullptr) {
+        end();
     }
+}
+
+bool InterruptGuard::Interrupted() {
+    return endGuardedRender.load() != nullptr && interrupted;
 }
 
 void InterruptGuard::EndGlowhostAtOnce() {

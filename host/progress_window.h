@@ -32,19 +32,21 @@ class ProgressWindow {
     int shownPercent_ = -1;
 };
 
-// Makes Ctrl+C (and Ctrl+Break) ask `window` to abort instead of ending the
-// process, for as long as the guard lives: the render stops at its next row.
-// One row can take long with extreme settings, so a second Ctrl+C calls
-// `endAtOnce`, which by default says so and ends glowhost with exit 130,
-// before anything is written.
+// Makes Ctrl+C (and Ctrl+Break) ask every progress window to abort instead of
+// ending the process, for as long as the guard lives: each render in progress,
+// on whichever thread, stops at its next row. One row can take long with
+// extreme settings, so a second Ctrl+C calls `endAtOnce`, which by default
+// says so and ends glowhost with exit 130, before anything is written.
 class InterruptGuard {
   public:
     using EndAtOnce = void (*)();
-    explicit InterruptGuard(ProgressWindow& window, EndAtOnce endAtOnce = EndGlowhostAtOnce);
+    explicit InterruptGuard(EndAtOnce endAtOnce = EndGlowhostAtOnce);
     ~InterruptGuard();
 
     // What the console's Ctrl+C handler does; tests call it directly.
     static void Interrupt();
+    // Whether Ctrl+C has been pressed while a guard lives.
+    static bool Interrupted();
     static void EndGlowhostAtOnce();
 
     InterruptGuard(const InterruptGuard&) = delete;

@@ -1,7 +1,9 @@
 #include "core_interface.h"
 
 namespace {
-Interface* installedCore = nullptr;
+// Per thread: a host that renders several frames at once gives each
+// rendering thread the core of its own scene.
+thread_local Interface* installedCore = nullptr;
 }
 
 void SetCoreInterface(Interface* core) {

@@ -66,7 +66,8 @@ class Interface {
     ~Interface() = default;
 };
 
-// The host installs its core interface once; filters reach it through
-// ImageFilter::Max().
+// The host installs its core interface on the thread that calls the filter's
+// Render (each thread has its own); filters reach it through
+// ImageFilter::Max() on that thread.
 HOSTSDK_API void SetCoreInterface(Interface* core);
 HOSTSDK_API Interface* GetCoreInterface();

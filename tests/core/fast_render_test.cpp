@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PinnedScene>& param) { return param.param.name; });
 
 // A scene that only answers, changing nothing, so that two renders can ask
-// it at the same time: the host's core interface is one for the process.
+// it at the same time; each rendering thread installs it as its core.
 class SharedScene : public Interface, public SceneEffect, public ILifeBuffer {
   public:
     SharedScene(int width, int height)
@@ -145,6 +145,7 @@ TEST(FastRenderConcurrency, TwoFiltersRenderAtOnceOnTwoThreads) {
     const Job jobs[] = {{9, COLOR_SOURCE_MATERIAL}, {14, COLOR_SOURCE_USER}};
 
     const auto render = [&](const Job& job, const glow::RenderOptions& options) {
+        SetCoreInterface(&scene);
         Bitmap frame(WIDTH, HEIGHT);
         frame.Storage()->AddChannel(MTL_EFFECTS_CHANNEL_ID, 0, 1);
         for (int y = 0; y < HEIGHT; ++y) {

@@ -54,6 +54,27 @@ TEST(CommandLine, SettingsCollectsAssignments) {
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(Parse({"--help"})));
 }
 
+TEST(CommandLine, ASequenceTakesItsFramesAndOptions) {
+    const auto render = std::get<RenderCommand>(
+        Parse({"render", "--frames", "1-5x2,9", "--frame", "in/f.####.tif", "--life",
+               "in/l.%04d.png", "--mtl", "in/m.png", "--out", "out/o.####.tif", "--skip-existing",
+               "--stop-on-error", "--jobs", "3"}));
+    EXPECT_EQ(render.frames, (std::vector<int>{1, 3, 5, 9}));
+    EXPECT_TRUE(render.skipExisting);
+    EXPECT_TRUE(render.stopOnError);
+    EXPECT_EQ(render.jobs, 3);
+
+    const auto demo =
+        std::get<RenderCommand>(Parse({"render", "--demo", "--frames", "1-48", "--out",
+                                       "d.####.png", "--write-inputs", "in/d.####"}));
+    EXPECT_EQ(demo.frames.size(), 48u);
+    EXPECT_EQ(*demo.writeInputs, "in/d.####");
+    EXPECT_EQ(demo.jobs, 0) << "chosen for the machine";
+
+    const auto single = std::get<RenderCommand>(Parse({"render", "--demo", "--out", "d.png"}));
+    EXPECT_TRUE(single.frames.empty());
+}
+
 TEST(CommandLine, AFrameMayBeGlowedInPlace) {
     const auto render = std::get<RenderCommand>(Parse(
         {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "f.tif"}));
@@ -100,6 +121,25 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
         {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "a.png",
          "--before", "f.tif"},
         {"render", "--demo", "--settings", "s.png", "--out", "s.png"},
+        {"render", "--demo", "--out", "a.frame.tif", "--write-inputs", "a"},
+        {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "a.png",
+         "--write-inputs", "w"},
+        // Patterns go with --frames, and --frames with a pattern in each output.
+        {"render", "--demo", "--out", "a.####.png"},
+        {"render", "--frame", "f.%04d.tif", "--life", "l.png", "--mtl", "m.png", "--out", "a.png"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.png"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--before", "b.png"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--write-inputs", "w"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.####.png"},
+        {"render", "--demo", "--frames", "3-1", "--out", "a.####.png"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "0"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "65"},
+        {"render", "--demo", "--out", "a.png", "--skip-existing"},
+        {"render", "--demo", "--out", "a.png", "--stop-on-error"},
+        {"render", "--demo", "--out", "a.png", "--jobs", "2"},
+        {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--before", "A.%04d.PNG"},
+        {"render", "--frames", "1-3", "--frame", "f.####.tif", "--life", "l.#.png", "--mtl",
+         "m.png", "--out", "l.%d.png"},
     };
     for (const auto& args : wrong) {
         std::string shown;

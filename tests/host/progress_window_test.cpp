@@ -15,7 +15,7 @@ TEST(ProgressWindow, FirstInterruptStopsAtTheNextRowASecondEndsAtOnce) {
     ProgressWindow window(false);
     endings = 0;
     {
-        const InterruptGuard guard(window, CountEnding);
+        const InterruptGuard guard(CountEnding);
         std::int32_t flag = 0;
         InterruptGuard::Interrupt();
         EXPECT_EQ(endings, 0);

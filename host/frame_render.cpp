@@ -1,0 +1,103 @@
+#include "host/frame_render.h"
+
+#include "host/host_error.h"
+#include "host/image_io.h"
+#include "host/progress_window.h"
+#include "host/renderer_effect.h"
+
+#include <algorithm>
+
+namespace {
+
+// The host's bitmap of a frame, with its material-effects channel.
+void FillBitmap(Bitmap& bitmap, const RenderedScene& scene) {
+    const int width = scene.frame.width;
+    for (int y = 0; y < scene.frame.height; ++y) {
+        bitmap.PutPixels(0, y, width,
+                         scene.frame.pixels.data() + std::size_t(y) * std::size_t(width));
+    }
+    std::uint8_t* channel = bitmap.Storage()->AddChannel(CHANNEL_ID_MTL_EFFECTS, 0, 1);
+    std::copy(scene.materialEffects.bytes.begin(), scene.materialEffects.bytes.end(), channel);
+}
+
+FrameImage ReadBack(Bitmap& bitmap) {
+    FrameImage image;
+    image.width = bitmap.Width();
+    image.height = bitmap.Height();
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        bitmap.Storage()->ReadPixels(
+            0, y, image.width, image.pixels.data() + std::size_t(y) * std::size_t(image.width));
+    }
+    return image;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadSettingsBlock(ImageFilter& filter, const std::string& path) {
+    const unsigned long size = filter.EvaluateConfigure();
+    // One byte more than a block tells a longer file; no need to read on.
+    std::vector<std::uint8_t> block = ReadFileStart(path, std::size_t{size} + 1);
+    if (block.size() != size) {
+        const std::string found =
+            block.size() > size
+                ? "more than " + std::to_string(size) + " bytes"
+                : std::to_string(block.size()) + " bytes, not " + std::to_string(size);
+        throw HostError(EXIT_BAD_INPUT, "'" + path + "' is not a settings block: " + found);
+    }
+    return block;
+}
+
+void LoadSettingsBlock(ImageFilter& filter, const std::vector<std::uint8_t>& block,
+                       const std::string& path) {
+    std::vector<std::uint8_t> copy = block; // the host hands out a block of its own
+    if (filter.LoadConfigure(copy.data()) == 0) {
+        throw HostError(EXIT_BAD_INPUT, "the plug-in refused the settings block '" + path + "'");
+    }
+}
+
+RenderedScene ReadScene(const std::string& frame, const std::string& life, const std::string& mtl) {
+    RenderedScene scene;
+    scene.frame = ReadFrameImage(frame);
+    // The masks must match the frame: one of another size is refused before
+    // its pixels are decoded.
+    scene.life = ReadByteImage(life, scene.frame.width, scene.frame.height);
+    scene.materialEffects = ReadByteImage(mtl, scene.frame.width, scene.frame.height);
+    return scene;
+}
+
+std::optional<FrameImage> GlowScene(ImageFilter& filter, const RenderedScene& scene,
+                                    ProgressWindow& window) {
+    Bitmap frame(static_cast<std::uint16_t>(scene.frame.width),
+                 static_cast<std::uint16_t>(scene.frame.height));
+    FillBitmap(frame, scene);
+
+    RendererEffect renderer(scene.life);
+    HostCore core;
+    core.AddEffect(renderer);
+    SetCoreInterface(&core);
+    filter.SetSource(&frame);
+    filter.Render(window.Handle());
+    filter.SetSource(nullptr);
+    SetCoreInterface(nullptr);
+    if (window.Aborted()) {
+        return std::nullopt;
+    }
+    return ReadBack(frame);
+}
+
+std::vector<FileWrite> FrameOutputs(const std::string& out,
+                                    const std::optional<std::string>& before,
+                                    const FrameImage& glowed, const FrameImage& original) {
+    std::vector<FileWrite> outputs{FrameImageWrite(out, glowed)};
+    if (before) {
+        outputs.push_back(FrameImageWrite(*before, original));
+    }
+    return outputs;
+}
+
+std::vector<FileWrite> SceneInputFiles(const std::string& prefix, const RenderedScene& scene) {
+    return {FrameImageWrite(prefix + ".frame.tif", scene.frame),
+            ByteImageWrite(prefix + ".life.png", scene.life),
+            ByteImageWrite(prefix + ".mtl.png", scene.materialEffects)};
+}

@@ -1,0 +1,283 @@
+#include "host/sequence.h"
+
+#include "host/frame_pattern.h"
+#include "host/frame_render.h"
+#include "host/host_error.h"
+#include "host/progress_window.h"
+#include "host/render_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The files of one frame, its patterns expanded.
+struct FramePaths {
+    std::string out;
+    std::optional<std::string> before;
+    std::optional<std::string> writeInputs;
+    std::string frame;
+    std::string life;
+    std::string mtl;
+};
+
+FramePaths PathsOf(const RenderCommand& command, int frame) {
+    const auto expand = [frame](const std::string& path) {
+        return ExpandFramePattern(path, frame);
+    };
+    FramePaths paths{expand(command.out), std::nullopt, std::nullopt, {}, {}, {}};
+    if (command.before) {
+        paths.before = expand(*command.before);
+    }
+    if (command.writeInputs) {
+        paths.writeInputs = expand(*command.writeInputs);
+    }
+    if (!command.demo) {
+        paths.frame = expand(command.frame);
+        paths.life = expand(command.life);
+        paths.mtl = expand(command.mtl);
+    }
+    return paths;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Outputs are replaced whole or not at all: a frame whose outputs all exist
+// was finished by an earlier run.
+bool Finished(const FramePaths& paths) {
+    if (!Exists(paths.out) || (paths.before && !Exists(*paths.before))) {
+        return false;
+    }
+    if (paths.writeInputs) {
+        for (const char* suffix : {".frame.tif", ".life.png", ".mtl.png"}) {
+            if (!Exists(*paths.writeInputs + suffix)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The code and one-line reason of a failed frame.
+struct Failure {
+    int code;
+    std::string reason;
+};
+
+template <typename Work> std::optional<Failure> Attempt(Work&& work) {
+    try {
+        work();
+        return std::nullopt;
+    } catch (const HostError& error) {
+        return Failure{error.Code(), error.what()};
+    } catch (const std::bad_alloc&) {
+        return Failure{EXIT_BAD_INPUT, "not enough memory"};
+    } catch (const std::exception& error) {
+        return Failure{EXIT_FAILED, error.what()};
+    }
+}
+
+// Prints each frame's line as it ends, and tallies them for the summary.
+class SequenceReport {
+  public:
+    SequenceReport(std::size_t frames, bool stopOnError)
+        : frames_(frames), stopOnError_(stopOnError) {}
+
+    void Done(int frame, double seconds, const std::string& out) {
+        Line(frame, "done in " + Seconds(seconds) + ", " + out, done_);
+    }
+    void Skipped(int frame, const std::string& out) {
+        Line(frame, "skipped, " + out + " exists", skipped_);
+    }
+    void Failed(int frame, double seconds, const Failure& failure) {
+        const std::lock_guard lock(mutex_);
+        worst_ = std::max(worst_, failure.code);
+        stop_ = stop_ || stopOnError_;
+        Print(frame, "failed (exit " + std::to_string(failure.code) + ") in " + Seconds(seconds) +
+                         ": " + failure.reason);
+        ++failed_;
+    }
+    void Abandoned(int frame) { Line(frame, "abandoned, nothing written", abandoned_); }
+
+    // Whether no more frames should start.
+    bool Stopping() {
+        const std::lock_guard lock(mutex_);
+        return stop_ || InterruptGuard::Interrupted();
+    }
+
+    // Prints the summary; the run's exit code.
+    int Finish(double seconds) {
+        const std::lock_guard lock(mutex_);
+        const bool interrupted = InterruptGuard::Interrupted();
+        const std::size_t notStarted = frames_ - done_ - skipped_ - failed_ - abandoned_;
+        std::printf("%zu frames in %s: %zu done, %zu skipped, %zu failed", frames_,
+                    Seconds(seconds).c_str(), done_, skipped_, failed_);
+        if (abandoned_ + notStarted > 0) {
+            std::printf(", %zu not rendered (%s)", abandoned_ + notStarted,
+                        interrupted ? "interrupted" : "stopped at the first failure");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        return interrupted ? static_cast<int>(EXIT_ABORTED) : worst_;
+    }
+
+  private:
+    static std::string Seconds(double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+        return text;
+    }
+    void Line(int frame, const std::string& what, std::size_t& count) {
+        const std::lock_guard lock(mutex_);
+        Print(frame, what);
+        ++count;
+    }
+    static void Print(int frame, const std::string& what) {
+        std::printf("frame %d: %s\n", frame, what.c_str());
+        std::fflush(stdout);
+    }
+
+    std::mutex mutex_;
+    std::size_t frames_;
+    bool stopOnError_;
+    bool stop_ = false;
+    int worst_ = EXIT_OK;
+    std::size_t done_ = 0;
+    std::size_t skipped_ = 0;
+    std::size_t failed_ = 0;
+    std::size_t abandoned_ = 0;
+};
+
+// A frame whose inputs are read, waiting for a renderer.
+struct ReadyFrame {
+    int frame;
+    FramePaths paths;
+    RenderedScene scene;
+    double readSeconds;
+};
+
+class Sequence {
+  public:
+    Sequence(const RenderCommand& command, std::vector<FilterPtr> filters)
+        : command_(command), filters_(std::move(filters)),
+          report_(command.frames.size(), command.stopOnError), ready_(filters_.size()) {}
+
+    int Run() {
+        const Clock::time_point start = Clock::now();
+        {
+            std::vector<std::jthread> renderers;
+            for (FilterPtr& filter : filters_) {
+                renderers.emplace_back([this, &filter] { RenderFrames(*filter); });
+            }
+            ReadFrames();
+        } // the renderers finish the frames read and end
+        return report_.Finish(SecondsSince(start));
+    }
+
+  private:
+    // Reads the frames in order, ahead of the renderers: while they render,
+    // the next frames' files are decoded.
+    void ReadFrames() {
+        for (const int frame : command_.frames) {
+            if (report_.Stopping()) {
+                break;
+            }
+            const Clock::time_point start = Clock::now();
+            FramePaths paths = PathsOf(command_, frame);
+            if (command_.skipExisting && Finished(paths)) {
+                report_.Skipped(frame, paths.out);
+                continue;
+            }
+            RenderedScene scene;
+            const auto failure = Attempt([&] {
+                scene = command_.demo
+                            ? DrawDemoScene(command_.width, command_.height, command_.seed, frame)
+                            : ReadScene(paths.frame, paths.life, paths.mtl);
+            });
+            if (failure) {
+                report_.Failed(frame, SecondsSince(start), *failure);
+                continue;
+            }
+            ready_.Push(ReadyFrame{frame, std::move(paths), std::move(scene), SecondsSince(start)});
+        }
+        ready_.Close();
+    }
+
+    // One renderer: its own filter, its own progress window on its own
+    // thread, one frame at a time.
+    void RenderFrames(ImageFilter& filter) {
+        while (std::optional<ReadyFrame> ready = ready_.Pop()) {
+            if (report_.Stopping()) {
+                continue; // left unrendered; counted in the summary
+            }
+            const Clock::time_point start = Clock::now();
+            ProgressWindow window(false);
+            std::optional<FrameImage> glowed;
+            const auto failure = Attempt([&] {
+                glowed = GlowScene(filter, ready->scene, window);
+                if (!glowed) {
+                    return;
+                }
+                std::vector<FileWrite> outputs = FrameOutputs(ready->paths.out, ready->paths.before,
+                                                              *glowed, ready->scene.frame);
+                if (ready->paths.writeInputs) {
+                    for (FileWrite& input :
+                         SceneInputFiles(*ready->paths.writeInputs, ready->scene)) {
+                        outputs.push_back(std::move(input));
+                    }
+                }
+                ReplaceWithCompleteFiles(outputs);
+            });
+            // A frame's time is its own work: reading, rendering and writing.
+            const double seconds = ready->readSeconds + SecondsSince(start);
+            if (failure) {
+                report_.Failed(ready->frame, seconds, *failure);
+            } else if (!glowed) {
+                report_.Abandoned(ready->frame);
+            } else {
+                report_.Done(ready->frame, seconds, ready->paths.out);
+            }
+        }
+    }
+
+    const RenderCommand& command_;
+    std::vector<FilterPtr> filters_;
+    SequenceReport report_;
+    RenderQueue<ReadyFrame> ready_;
+};
+
+} // namespace
+
+int DefaultSequenceJobs() {
+    return 1;
+}
+
+int RunSequence(const RenderCommand& command, const PluginLibrary& library) {
+    const int jobs = command.jobs > 0 ? command.jobs : DefaultSequenceJobs();
+    std::vector<FilterPtr> filters;
+    std::vector<std::uint8_t> block;
+    for (int i = 0; i < jobs; ++i) {
+        filters.push_back(CreateFilter(library));
+        if (command.settings) {
+            if (i == 0) {
+                block = ReadSettingsBlock(*filters.back(), *command.settings);
+            }
+            LoadSettingsBlock(*filters.back(), block, *command.settings);
+        }
+    }
+    const InterruptGuard guard;
+    return Sequence(command, std::move(filters)).Run();
+}
