@@ -4,6 +4,7 @@
 NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
+BENCH_FRAMES  ?= 24
 FUZZ_BUILD    := build/fuzz
 TSAN_BUILD    := build/tsan
 COVERAGE_BUILD := build/fuzz-coverage
@@ -18,7 +19,7 @@ PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             wine wine64 xvfb xauth clang libclang-rt-14-dev llvm
 
 .PHONY: all deps native windows fuzz-build tsan test test-native test-windows test-fuzz \
-        test-threads bench fuzz fuzz-coverage demo format clean
+        test-threads bench bench-sequence fuzz fuzz-coverage demo demo-shot format clean
 
 all: native windows
 
@@ -117,6 +118,11 @@ bench: deps $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glow_bench
 	$(BENCH_BUILD)/bin/glow_bench
 
+# Frames per second of a 1920 x 1080 sequence, one run per frame against
+# --frames runs (under Wine, with the Windows build).
+bench-sequence: windows
+	bench/sequence_bench.sh $(WINDOWS_BUILD) $(BENCH_FRAMES)
+
 # The main job: the stand-in host loads FlareVane.flt under Wine and glows the
 # built-in demo scene.
 demo: windows
@@ -125,6 +131,20 @@ demo: windows
 	    --out "$(CURDIR)/out/demo.png" --before "$(CURDIR)/out/demo-before.png" >/dev/null
 	@echo "out/demo.png"
 	@echo "out/demo-before.png"
+
+# The demo as a shot: 48 frames in which the particles are born, rise, age
+# and fall, and an animated GIF of them (ImageMagick).
+SHOT_DIR := out/shot
+demo-shot: windows
+	@./cmake/install-packages imagemagick
+	@rm -rf $(SHOT_DIR) && mkdir -p $(SHOT_DIR)
+	@cd $(WINDOWS_BUILD)/bin && ../../../cmake/wine-run glowhost.exe settings birthSize=12 \
+	    deathSize=5 birthStrength=2.5 deathStrength=0.8 --out "$(CURDIR)/$(SHOT_DIR)/glow.bin" && \
+	../../../cmake/wine-run glowhost.exe render --demo --size 480x270 --frames 1-48 \
+	    --settings "$(CURDIR)/$(SHOT_DIR)/glow.bin" --out "$(CURDIR)/$(SHOT_DIR)/demo.####.png" >/dev/null
+	@convert -delay 4 -loop 0 $(SHOT_DIR)/demo.*.png -layers Optimize out/demo-shot.gif
+	@echo "$(SHOT_DIR)/demo.0001.png ... demo.0048.png"
+	@echo "out/demo-shot.gif"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -262,7 +262,12 @@ class Sequence {
 } // namespace
 
 int DefaultSequenceJobs() {
-    return 1;
+    // A frame in flight per core: reading, decoding and encoding a frame's
+    // files take longer than glowing it, so frames side by side pay off
+    // although each render also shares its rows out among the cores. Each
+    // frame in flight holds a few copies of the frame, hence the cap.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
 int RunSequence(const RenderCommand& command, const PluginLibrary& library) {
