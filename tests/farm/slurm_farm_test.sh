@@ -11,7 +11,15 @@
 # slurmctld and slurmd, on free ports, all inside a temporary folder; it
 # stops them by process id at exit, so other clusters on the machine are
 # left alone. The folder is removed on success and kept on failure.
+# The jobs run in that folder: a GLOWHOST of cmake/wine-run needs
+# FLAREVANE_BUILD_DIR to find the build's Wine prefix from there.
 set -eu
+
+# The daemons live in sbin, which a non-login PATH may lack.
+PATH=$PATH:/usr/sbin:/sbin
+# The user's own farm and sbatch settings are not for this cluster.
+unset FARM_LOGS FARM_MAX_RUNNING FARM_SBATCH_OPTS FARM_MAX_ARRAY_SIZE GLOWHOST_EXE
+for var in $(env | sed -n 's/^\(SBATCH_[A-Za-z0-9_]*\)=.*/\1/p'); do unset "$var"; done
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -26,6 +34,12 @@ fail() {
 
 [ -n "${GLOWHOST:-}" ] || fail "set GLOWHOST to the command that runs glowhost"
 export GLOWHOST
+# apt-get and a slurmd that runs jobs as their owner both need root; 77 tells
+# CTest (SKIP_RETURN_CODE) that the test could not run here.
+if [ "$(id -u)" -ne 0 ]; then
+    say "skipped: needs root"
+    exit 77
+fi
 
 # --- the cluster -----------------------------------------------------------
 
@@ -44,8 +58,10 @@ install_packages() {
     }
 }
 
+# Below Linux's ephemeral range (32768 up), where outgoing connections
+# take their ports.
 random_port() {
-    od -An -N2 -tu2 /dev/urandom | awk '{ print 20000 + $1 % 40000 }'
+    od -An -N2 -tu2 /dev/urandom | awk '{ print 20000 + $1 % 12000 }'
 }
 
 # A port nobody listens on, other than $1. Another program may still take it
@@ -69,7 +85,12 @@ start_munge() {
         --pid-file="$work/munge/munged.pid" --log-file="$work/munge/munged.log" \
         --seed-file="$work/munge/seed" >"$work/munge/stderr" 2>&1 &
     munge_pid=$!
-    wait_for "munged" 10 test -S "$work/munge/socket"
+    wait_for "munged" 10 munge_ready
+}
+
+munge_ready() {
+    running "$munge_pid" || fail "munged stopped: $(cat "$work/munge/stderr")"
+    [ -S "$work/munge/socket" ]
 }
 
 write_conf() {
@@ -122,6 +143,8 @@ start_slurm() {
 }
 
 node_idle() {
+    running "$ctld_pid" || fail "slurmctld stopped: $(tail -3 "$work/log/slurmctld.log")"
+    running "$slurmd_pid" || fail "slurmd stopped: $(tail -3 "$work/log/slurmd.log")"
     [ "$(sinfo -h -n "$node" -o %t 2>/dev/null)" = idle ]
 }
 
@@ -136,10 +159,11 @@ wait_for() {
     done
 }
 
-# A zombie still answers kill -0, so ask ps for the state.
+# A zombie still answers kill -0, so read its state: the field after the
+# name in brackets.
 running() {
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-    case $state in Z*) return 1 ;; esac
+    state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
 }
 
 stop_pid() {
@@ -262,7 +286,7 @@ untouched="1 2 4 5 6 7 8 10 11 12 14 15 16 17 18 19 21 22 23 24"
 for n in $untouched; do
     fingerprint "$n"
 done >"$work/before.txt"
-say "deleted outputs 3 9 20, cut the input of frame 13 to 100 bytes"
+say "deleted outputs 3 9 13 20, cut frame 13's input to 100 bytes"
 
 submit --skip-existing
 wait_for "end of job $job" 120 job_gone "$job"
