@@ -12,6 +12,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 frames=${2:-24}
 here=$(cd "$(dirname "$0")/.." && pwd)
+# The build's own Wine prefix, wherever this runs from.
+export FLAREVANE_BUILD_DIR="$build"
 glowhost() { "$here/cmake/wine-run" "$build/bin/glowhost.exe" "$@"; }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }

@@ -4,21 +4,22 @@
 # breaks four frames and checks that a resubmission with --skip-existing
 # renders exactly those again.
 #
-#   GLOWHOST="cmake/wine-run build/windows/bin/glowhost.exe" sh tests/farm/slurm_farm_test.sh
+#   GLOWHOST="$PWD/cmake/wine-run $PWD/build/windows/bin/glowhost.exe" \
+#   FLAREVANE_BUILD_DIR=$PWD/build/windows sh tests/farm/slurm_farm_test.sh
 #
-# GLOWHOST is the command that runs glowhost (split on blanks). Run as root:
-# it installs Slurm and MUNGE when missing and starts its own munged,
-# slurmctld and slurmd, on free ports, all inside a temporary folder; it
-# stops them by process id at exit, so other clusters on the machine are
-# left alone. The folder is removed on success and kept on failure.
-# The jobs run in that folder: a GLOWHOST of cmake/wine-run needs
-# FLAREVANE_BUILD_DIR to find the build's Wine prefix from there.
+# GLOWHOST is the command that runs glowhost, split on blanks, with absolute
+# paths: the jobs run in a temporary folder, from which cmake/wine-run finds
+# the build's Wine prefix only through FLAREVANE_BUILD_DIR. Run as root: it
+# installs Slurm and MUNGE when missing and starts its own munged, slurmctld
+# and slurmd, on free ports, all inside that folder; it stops them by process
+# id at exit, so other clusters on the machine are left alone. The folder is
+# removed on success and kept on failure. Exit 77: not root, nothing run.
 set -eu
 
 # The daemons live in sbin, which a non-login PATH may lack.
 PATH=$PATH:/usr/sbin:/sbin
 # The user's own farm and sbatch settings are not for this cluster.
-unset FARM_LOGS FARM_MAX_RUNNING FARM_SBATCH_OPTS FARM_MAX_ARRAY_SIZE GLOWHOST_EXE
+unset FARM_LOGS FARM_MAX_RUNNING FARM_SBATCH_OPTS FARM_MAX_ARRAY_SIZE FARM_EXCLUSIVE GLOWHOST_EXE
 for var in $(env | sed -n 's/^\(SBATCH_[A-Za-z0-9_]*\)=.*/\1/p'); do unset "$var"; done
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,0 +1,106 @@
+#!/bin/sh
+# Renders one chunk of a frame sequence per Slurm array task.
+#
+#   sbatch --array=0-N farm/glow-array.sbatch FIRST LAST CHUNK -- RENDER_ARGS...
+#
+# farm/submit works out the array and the log folder, and gives each task a
+# node of its own (--exclusive: see there why); use it. Task i renders
+# frames a-b, a = FIRST + i*CHUNK, b = min(LAST, a+CHUNK-1), with
+#
+#   $GLOWHOST render --frames a-b RENDER_ARGS...
+#
+# and exits with glowhost's exit code. RENDER_ARGS are glowhost render's
+# arguments but --frames (the paths with #### or %04d in them). Without
+# --jobs among them, the task adds --jobs with the CPUs Slurm gave it.
+#
+# Environment (sbatch hands the submitting shell's on to the task):
+#   GLOWHOST      the command that runs glowhost, split on blanks, e.g.
+#                 "wine /opt/flarevane/glowhost.exe" or
+#                 "/src/flarevane/cmake/wine-run /src/flarevane/build/windows/bin/glowhost.exe".
+#                 Unset: wine $GLOWHOST_EXE in the Wine prefix $WINEPREFIX.
+#   GLOWHOST_EXE  default $SLURM_SUBMIT_DIR/build/windows/bin/glowhost.exe
+#   WINEPREFIX    default ~/.wine-flarevane. It must already exist on the node
+#                 and belong to the job's user; make it once per node with
+#                 WINEPREFIX=~/.wine-flarevane wineboot --init
+#
+# The log of task i of job J is logs/glow_J_i.log under the folder sbatch was
+# called from (farm/submit: $FARM_LOGS). Slurm does not create that folder.
+# Exit 2 here means wrong parameters or a node that is not set up; the log
+# says which.
+#SBATCH --job-name=glow
+#SBATCH --output=logs/glow_%A_%a.log
+
+set -eu
+
+say() { echo "glow-array: $*"; }
+usage_error() { say "$*" >&2; exit 2; }
+
+is_count() {
+    case $1 in '' | *[!0-9]*) return 1 ;; esac
+}
+
+# Without GLOWHOST, run the Windows program with the user's own prefix; a
+# missing prefix would otherwise be created by several tasks at once.
+default_glowhost() {
+    export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-flarevane}"
+    export WINEDEBUG="${WINEDEBUG:--all}"
+    command -v wine >/dev/null || usage_error "no wine on $(hostname): install it on every node"
+    if [ ! -d "$WINEPREFIX/drive_c" ]; then
+        usage_error "no Wine prefix $WINEPREFIX on $(hostname): make it once with WINEPREFIX=$WINEPREFIX wineboot --init"
+    fi
+    exe="${GLOWHOST_EXE:-${SLURM_SUBMIT_DIR:-.}/build/windows/bin/glowhost.exe}"
+    [ -f "$exe" ] || usage_error "no $exe: set GLOWHOST_EXE or GLOWHOST"
+    GLOWHOST="wine $exe"
+}
+
+# glowhost keeps a frame in flight per core of the machine; on a shared node
+# that is more than this task was given.
+slurm_cpus() {
+    n=${SLURM_CPUS_PER_TASK:-${SLURM_JOB_CPUS_PER_NODE:-}}
+    n=${n%%[!0-9]*}
+    is_count "$n" && [ "$n" -gt 0 ] || return 1
+    [ "$n" -le 64 ] || n=64
+    echo "$n"
+}
+
+[ $# -ge 3 ] || usage_error "usage: glow-array.sbatch FIRST LAST CHUNK -- RENDER_ARGS..."
+first=$1 last=$2 chunk=$3
+shift 3
+[ "${1:-}" = -- ] && shift
+if ! { is_count "$first" && is_count "$last" && is_count "$chunk" && [ "$chunk" -gt 0 ]; }; then
+    usage_error "FIRST, LAST and CHUNK must be whole numbers, CHUNK at least 1"
+fi
+[ "$first" -le "$last" ] || usage_error "FIRST $first is after LAST $last"
+jobs_given=no
+for arg in "$@"; do
+    case $arg in
+        --frames | --frames=*) usage_error "--frames is set per task: leave it out" ;;
+        --jobs | --jobs=*) jobs_given=yes ;;
+    esac
+done
+task=${SLURM_ARRAY_TASK_ID:-}
+is_count "$task" || usage_error "no SLURM_ARRAY_TASK_ID: submit with sbatch --array (farm/submit does)"
+
+a=$((first + task * chunk))
+b=$((a + chunk - 1))
+[ "$b" -le "$last" ] || b=$last
+if [ "$a" -gt "$last" ]; then
+    say "task $task: nothing left to render (frames end at $last)"
+    exit 0
+fi
+frames=$a-$b
+[ "$a" -eq "$b" ] && frames=$a
+
+[ -n "${GLOWHOST:-}" ] || default_glowhost
+if [ $jobs_given = no ] && cpus=$(slurm_cpus); then
+    set -- --jobs "$cpus" "$@"
+fi
+say "task $task of job ${SLURM_ARRAY_JOB_ID:-?} on $(hostname): frames $frames"
+say "running $GLOWHOST render --frames $frames $*"
+start=$(date +%s)
+# GLOWHOST is split on blanks on purpose; no globbing of its words.
+set -f
+if $GLOWHOST render --frames "$frames" "$@"; then rc=0; else rc=$?; fi
+set +f
+say "task $task: frames $frames: glowhost exit $rc ($(($(date +%s) - start)) s)"
+exit "$rc"
