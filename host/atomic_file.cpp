@@ -5,9 +5,12 @@
 #include "sdk/win32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -16,30 +19,66 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The temporary files being written, so that a process that must end at once
+// can remove them; held while a set of files is renamed into place, so that
+// such an end never comes between two renames of one set.
+std::mutex unfinishedLock;
+std::set<std::string> unfinished;
+
+// A name beside `path` that no other writer uses: farm tasks on other machines
+// may write the same frame, and Wine's process ids repeat from one machine to
+// the next.
+std::string TemporaryBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    char machine[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof machine;
+    if (!GetComputerNameA(machine, &size)) {
+        machine[0] = '\0';
+    }
+    return path + ".partial-" + machine + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(counter++);
+}
+
+void Forget(const std::vector<std::string>& temporaries, std::size_t from) {
+    for (std::size_t k = from; k < temporaries.size(); ++k) {
+        DeleteFileA(temporaries[k].c_str());
+        unfinished.erase(temporaries[k]);
+    }
+}
+
 } // namespace
 
 void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files) {
     std::vector<std::string> temporaries;
-    const auto removeTemporaries = [&](std::size_t from) {
-        for (std::size_t k = from; k < temporaries.size(); ++k) {
-            DeleteFileA(temporaries[k].c_str());
-        }
-    };
     try {
         for (const FileWrite& file : files) {
-            temporaries.push_back(file.path + ".partial-" + std::to_string(GetCurrentProcessId()));
+            temporaries.push_back(TemporaryBeside(file.path));
+            {
+                const std::lock_guard lock(unfinishedLock);
+                unfinished.insert(temporaries.back());
+            }
             file.write(temporaries.back());
         }
     } catch (...) {
-        removeTemporaries(0);
+        const std::lock_guard lock(unfinishedLock);
+        Forget(temporaries, 0);
         throw;
     }
+    const std::lock_guard lock(unfinishedLock);
     for (std::size_t k = 0; k < files.size(); ++k) {
         if (!MoveFileExA(temporaries[k].c_str(), files[k].path.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            removeTemporaries(k);
+            Forget(temporaries, k);
             throw HostError(EXIT_BAD_INPUT, "cannot write '" + files[k].path + "'");
         }
+        unfinished.erase(temporaries[k]);
+    }
+}
+
+void RemoveUnfinishedFilesForExit() {
+    unfinishedLock.lock(); // kept: the process ends before anyone else may write
+    for (const std::string& temporary : unfinished) {
+        DeleteFileA(temporary.c_str());
     }
 }
 

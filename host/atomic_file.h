@@ -18,6 +18,11 @@ struct FileWrite {
 // temporary file is removed and every path is left as it was.
 void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files);
 
+// For a process about to end at once: waits until no set of files is being
+// renamed into place, removes every temporary file still being written, and
+// lets no other file be replaced after it.
+void RemoveUnfinishedFilesForExit();
+
 // The same for one file.
 void ReplaceWithCompleteFile(const std::string& path,
                              const std::function<void(const std::string&)>& write);

@@ -23,7 +23,8 @@ const char USAGE[] =
     "                  [--before PATH]\n"
     "                  [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]\n"
     "    SPEC: 1-100, 1-100x2 or 1-100:2, 1,5,10-20, or one frame; with --frames the\n"
-    "    paths name each frame by a pattern, #### or %04d (--out must hold one)\n"
+    "    file names hold a frame-number pattern, #### or %04d (every output must);\n"
+    "    --jobs N: frames in flight, 1 to 64 (default: one per core, up to 8)\n"
     "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n"
     "  glowhost setup [--plugin PATH] --settings BLOCK\n"
     "  glowhost about [--plugin PATH]\n";
@@ -229,6 +230,11 @@ void CheckSequence(RenderCommand& render, const std::optional<std::string>& fram
                   "#### or %04d, not '" +
                   path + "'");
         }
+    }
+    // Frames glowed in place always "exist": skipping them would render nothing.
+    if (render.skipExisting && !render.demo &&
+        SameFile(ExpandFramePattern(render.out, 0), ExpandFramePattern(render.frame, 0))) {
+        Usage("--skip-existing cannot tell finished frames when --out names --frame");
     }
     render.frames = ParseFrameSpec(*frames);
     if (jobs) {

@@ -37,7 +37,9 @@ std::optional<Pattern> PrintfPatternAt(const std::string& path, std::size_t perc
 
 std::optional<Pattern> FindPattern(const std::string& path) {
     std::optional<Pattern> found;
-    for (std::size_t at = 0; at < path.size();) {
+    // Only the file name: a folder such as "take#2" keeps its '#'.
+    const std::size_t slash = path.find_last_of("/\\");
+    for (std::size_t at = slash == std::string::npos ? 0 : slash + 1; at < path.size();) {
         std::optional<Pattern> here;
         if (path[at] == '#') {
             std::size_t end = at;

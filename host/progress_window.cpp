@@ -1,5 +1,7 @@
 #include "host/progress_window.h"
 
+#include "host/atomic_file.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -116,7 +118,8 @@ bool InterruptGuard::Interrupted() {
 }
 
 void InterruptGuard::EndGlowhostAtOnce() {
-    std::fputs("\nglowhost: interrupted again; nothing written\n", stderr);
+    RemoveUnfinishedFilesForExit();
+    std::fputs("\nglowhost: interrupted again; the frames in progress are not written\n", stderr);
     std::fflush(stderr);
     ExitProcess(130);
 }

@@ -110,7 +110,17 @@ class SequenceReport {
                          ": " + failure.reason);
         ++failed_;
     }
-    void Abandoned(int frame) { Line(frame, "abandoned, nothing written", abandoned_); }
+    void Abandoned(int frame, double seconds) {
+        Line(frame, "abandoned after " + Seconds(seconds) + ", nothing written", abandoned_);
+    }
+    // A frame whose line could not even be printed (out of memory): counted
+    // as failed with no line.
+    void Lost() noexcept {
+        const std::lock_guard lock(mutex_);
+        worst_ = std::max(worst_, static_cast<int>(EXIT_BAD_INPUT));
+        stop_ = stop_ || stopOnError_;
+        ++failed_;
+    }
 
     // Whether no more frames should start.
     bool Stopping() {
@@ -191,6 +201,11 @@ class Sequence {
     // Reads the frames in order, ahead of the renderers: while they render,
     // the next frames' files are decoded.
     void ReadFrames() {
+        // However reading ends, the renderers must learn that no more come.
+        struct CloseWhenDone {
+            RenderQueue<ReadyFrame>& queue;
+            ~CloseWhenDone() { queue.Close(); }
+        } closeWhenDone{ready_};
         for (const int frame : command_.frames) {
             if (report_.Stopping()) {
                 break;
@@ -213,7 +228,6 @@ class Sequence {
             }
             ready_.Push(ReadyFrame{frame, std::move(paths), std::move(scene), SecondsSince(start)});
         }
-        ready_.Close();
     }
 
     // One renderer: its own filter, its own progress window on its own
@@ -223,33 +237,40 @@ class Sequence {
             if (report_.Stopping()) {
                 continue; // left unrendered; counted in the summary
             }
-            const Clock::time_point start = Clock::now();
-            ProgressWindow window(false);
-            std::optional<FrameImage> glowed;
-            const auto failure = Attempt([&] {
-                glowed = GlowScene(filter, ready->scene, window);
-                if (!glowed) {
-                    return;
-                }
-                std::vector<FileWrite> outputs = FrameOutputs(ready->paths.out, ready->paths.before,
-                                                              *glowed, ready->scene.frame);
-                if (ready->paths.writeInputs) {
-                    for (FileWrite& input :
-                         SceneInputFiles(*ready->paths.writeInputs, ready->scene)) {
-                        outputs.push_back(std::move(input));
-                    }
-                }
-                ReplaceWithCompleteFiles(outputs);
-            });
-            // A frame's time is its own work: reading, rendering and writing.
-            const double seconds = ready->readSeconds + SecondsSince(start);
-            if (failure) {
-                report_.Failed(ready->frame, seconds, *failure);
-            } else if (!glowed) {
-                report_.Abandoned(ready->frame);
-            } else {
-                report_.Done(ready->frame, seconds, ready->paths.out);
+            try {
+                RenderFrame(filter, *ready);
+            } catch (...) {
+                report_.Lost(); // nothing may leave the thread
             }
+        }
+    }
+
+    void RenderFrame(ImageFilter& filter, ReadyFrame& ready) {
+        const Clock::time_point start = Clock::now();
+        ProgressWindow window(false);
+        std::optional<FrameImage> glowed;
+        const auto failure = Attempt([&] {
+            glowed = GlowScene(filter, ready.scene, window);
+            if (!glowed) {
+                return;
+            }
+            std::vector<FileWrite> outputs =
+                FrameOutputs(ready.paths.out, ready.paths.before, *glowed, ready.scene.frame);
+            if (ready.paths.writeInputs) {
+                for (FileWrite& input : SceneInputFiles(*ready.paths.writeInputs, ready.scene)) {
+                    outputs.push_back(std::move(input));
+                }
+            }
+            ReplaceWithCompleteFiles(outputs);
+        });
+        // A frame's time is its own work: reading, rendering and writing.
+        const double seconds = ready.readSeconds + SecondsSince(start);
+        if (failure) {
+            report_.Failed(ready.frame, seconds, *failure);
+        } else if (!glowed) {
+            report_.Abandoned(ready.frame, seconds);
+        } else {
+            report_.Done(ready.frame, seconds, ready.paths.out);
         }
     }
 

@@ -135,6 +135,8 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "0"},
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "65"},
         {"render", "--demo", "--out", "a.png", "--skip-existing"},
+        {"render", "--frames", "1-3", "--frame", "f.####.tif", "--life", "l.png", "--mtl", "m.png",
+         "--out", "F.%04d.TIF", "--skip-existing"},
         {"render", "--demo", "--out", "a.png", "--stop-on-error"},
         {"render", "--demo", "--out", "a.png", "--jobs", "2"},
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--before", "A.%04d.PNG"},

@@ -59,7 +59,9 @@ TEST(FramePattern, ExpandsHashesAndPrintfPatterns) {
         {"shot.##.tif", 123, "shot.123.tif"}, // wider numbers are written whole
         {"shot.%04d.tif", 42, "shot.0042.tif"},
         {"shot.%d.tif", 42, "shot.42.tif"},
-        {"dir_####/f.png", 3, "dir_0003/f.png"},
+        {"take#2\\shot.####.png", 3, "take#2\\shot.0003.png"}, // folders keep their '#'
+        {"take#2/shot.png", 3, nullptr},
+        {"dir_####/f.png", 3, nullptr},
         {"plain.tif", 5, nullptr},
         {"100%.tif", 5, nullptr}, // a '%' that starts no pattern is kept
         {"a%4d.tif", 5, nullptr}, // only zero-padded widths
@@ -73,7 +75,7 @@ TEST(FramePattern, ExpandsHashesAndPrintfPatterns) {
 }
 
 TEST(FramePattern, TwoPatternsInOnePathAreRefused) {
-    for (const char* path : {"####/shot.####.tif", "a.%04d.%d.tif", "##_%03d.png"}) {
+    for (const char* path : {"dir/##.####.tif", "a.%04d.%d.tif", "##_%03d.png"}) {
         EXPECT_THROW(HasFramePattern(path), HostError) << path;
     }
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -156,41 +155,57 @@ TEST_F(SequenceTest, StopOnErrorStartsNoFrameAfterTheFirstFailure) {
     }
 }
 
+TEST_F(SequenceTest, StopOnErrorWithFramesSideBySideStopsAfterAFailedWrite) {
+    // A folder where frame 3's output should go: its file cannot replace it.
+    ASSERT_TRUE(CreateDirectoryA(Path("demo3.0003.tif").c_str(), nullptr));
+    const ProcessResult result =
+        RunGlowhost({"render", "--demo", "--size", "40x24", "--frames", "1-60", "--out",
+                     Path("demo3.####.tif"), "--jobs", "3", "--stop-on-error"});
+    RemoveDirectoryA(Path("demo3.0003.tif").c_str());
+    EXPECT_EQ(result.exitCode, 3) << result.out;
+    EXPECT_NE(result.out.find("frame 3: failed (exit 3)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("not rendered (stopped at the first failure)"), std::string::npos)
+        << result.out;
+    for (const std::string& name : folder_.Files()) {
+        EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    }
+}
+
 TEST_F(SequenceTest, CtrlCAbandonsTheFramesInFlightAndWritesNothingPartial) {
+    // Splats of radius 800 over 1080p frames: each frame renders for a good
+    // while, so Ctrl+C finds both frames in flight mid-render.
+    ASSERT_EQ(RunGlowhost({"settings", "birthSize=800", "deathSize=800", "--out", Path("big.bin")})
+                  .exitCode,
+              0);
     RenderCommand command;
     command.plugin = BesideTestProgram("FlareVane.flt");
+    command.settings = Path("big.bin");
     command.demo = true;
-    command.width = 200;
-    command.height = 120;
+    command.width = 1920;
+    command.height = 1080;
     command.out = Path("long.####.tif");
-    for (int frame = 1; frame <= 5000; ++frame) {
+    for (int frame = 1; frame <= 50; ++frame) {
         command.frames.push_back(frame);
     }
     command.jobs = 2;
     const PluginLibrary library(command.plugin);
 
-    std::atomic<bool> finished{false};
-    std::thread pressCtrlC([&] {
-        while (!finished && !FileExists(Path("long.0001.tif"))) {
-            Sleep(5);
-        }
+    std::thread pressCtrlC([] {
+        Sleep(300);
         InterruptGuard::Interrupt(); // once: a second would end the test program
     });
+    testing::internal::CaptureStdout();
     const int code = RunSequence(command, library);
-    finished = true;
+    const std::string out = testing::internal::GetCapturedStdout();
     pressCtrlC.join();
 
     EXPECT_EQ(code, 130);
-    std::vector<std::string> files = folder_.Files();
-    const auto written = std::count_if(files.begin(), files.end(), [](const std::string& name) {
-        return name.rfind("long.", 0) == 0;
-    });
-    EXPECT_GE(written, 1);
-    EXPECT_LT(written, 5000);
-    for (const std::string& name : files) {
+    EXPECT_GE(Count(out, ": abandoned after "), 1u) << out;
+    EXPECT_NE(out.find("not rendered (interrupted)"), std::string::npos) << out;
+    for (const std::string& name : folder_.Files()) {
         if (name.rfind("long.", 0) == 0) {
             EXPECT_EQ(name.size(), std::string("long.0001.tif").size()) << "a temporary: " << name;
-            EXPECT_EQ(ReadFrameImage(Path(name)).width, 200) << name;
+            EXPECT_EQ(ReadFrameImage(Path(name)).width, 1920) << name;
         }
     }
 }
