@@ -20,7 +20,7 @@ PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             slurmctld slurmd slurm-client munge
 
 .PHONY: all deps native windows fuzz-build tsan test test-native test-windows test-fuzz \
-        test-threads bench bench-sequence fuzz fuzz-coverage demo demo-shot format clean
+        test-threads bench bench-sequence fuzz fuzz-coverage demo demo-shot gallery docs install-glowhost format clean
 
 all: native windows
 
@@ -125,13 +125,22 @@ bench-sequence: windows
 	bench/sequence_bench.sh $(WINDOWS_BUILD) $(BENCH_FRAMES)
 
 # The main job: the stand-in host loads FlareVane.flt under Wine and glows the
-# built-in demo scene.
+# built-in demo scene with the demo preset, which shows the glow clearly.
 demo: windows
 	@mkdir -p out
-	@cd $(WINDOWS_BUILD)/bin && ../../../cmake/wine-run glowhost.exe render --demo \
-	    --out "$(CURDIR)/out/demo.png" --before "$(CURDIR)/out/demo-before.png" >/dev/null
+	@bin/glowhost render --demo --preset demo --out out/demo.png --before out/demo-before.png \
+	    --glow-only out/demo-glow.png >/dev/null
 	@echo "out/demo.png"
 	@echo "out/demo-before.png"
+	@echo "out/demo-glow.png"
+
+# A `glowhost` command on the PATH that runs the Windows build from any
+# folder, with the build's own Wine prefix.
+PREFIX ?= /usr/local
+install-glowhost: windows
+	@mkdir -p $(PREFIX)/bin
+	@ln -sf $(CURDIR)/bin/glowhost $(PREFIX)/bin/glowhost
+	@echo "$(PREFIX)/bin/glowhost -> $(CURDIR)/bin/glowhost"
 
 # The demo as a shot: 48 frames in which the particles are born, rise, age
 # and fall, and an animated GIF of them (ImageMagick).
@@ -139,13 +148,25 @@ SHOT_DIR := out/shot
 demo-shot: windows
 	@./cmake/install-packages imagemagick
 	@rm -rf $(SHOT_DIR) && mkdir -p $(SHOT_DIR)
-	@cd $(WINDOWS_BUILD)/bin && ../../../cmake/wine-run glowhost.exe settings birthSize=12 \
-	    deathSize=5 birthStrength=2.5 deathStrength=0.8 --out "$(CURDIR)/$(SHOT_DIR)/glow.bin" && \
-	../../../cmake/wine-run glowhost.exe render --demo --size 480x270 --frames 1-48 \
-	    --settings "$(CURDIR)/$(SHOT_DIR)/glow.bin" --out "$(CURDIR)/$(SHOT_DIR)/demo.####.png" >/dev/null
+	@bin/glowhost render --demo --preset demo --size 480x270 --frames 1-48 --quiet \
+	    --out "$(SHOT_DIR)/demo.####.png" >/dev/null
 	@convert -delay 4 -loop 0 $(SHOT_DIR)/demo.*.png -layers Optimize out/demo-shot.gif
 	@echo "$(SHOT_DIR)/demo.0001.png ... demo.0048.png"
 	@echo "out/demo-shot.gif"
+
+# Contact sheets of the demo through a grid of settings, in docs/.
+gallery: windows
+	@./cmake/install-packages imagemagick
+	@docs/make_gallery.sh
+
+# Every picture of the README, made again from the build: the demo, the shot,
+# the gallery and the dialogs.
+docs: demo demo-shot gallery
+	@cp out/demo.png out/demo-before.png out/demo-glow.png out/demo-shot.gif docs/
+	@xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(WINDOWS_BUILD) -R dialog_screenshots >/dev/null
+	@cp $(WINDOWS_BUILD)/screenshots/setup-dialog.png $(WINDOWS_BUILD)/screenshots/curve-editor.png \
+	    $(WINDOWS_BUILD)/screenshots/about-box.png docs/
+	@echo "docs/: demo, shot, gallery and dialog pictures made again"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

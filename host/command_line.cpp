@@ -2,6 +2,7 @@
 
 #include "host/frame_pattern.h"
 #include "host/frame_spec.h"
+#include "host/help_text.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/numbers.h"
@@ -13,21 +14,6 @@
 #include <filesystem>
 #include <utility>
 #include <vector>
-
-const char USAGE[] =
-    "usage:\n"
-    "  glowhost info [--plugin PATH]\n"
-    "  glowhost render [--plugin PATH] [--settings BLOCK] --out OUT\n"
-    "                  (--demo [--size WxH] [--seed N] [--write-inputs PREFIX]\n"
-    "                   | --frame FRAME --life LIFE --mtl MTL)\n"
-    "                  [--before PATH]\n"
-    "                  [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]\n"
-    "    SPEC: 1-100, 1-100x2 or 1-100:2, 1,5,10-20, or one frame; with --frames the\n"
-    "    file names hold a frame-number pattern, #### or %04d (every output must);\n"
-    "    --jobs N: frames in flight, 1 to 64 (default: one per core, up to 8)\n"
-    "  glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]\n"
-    "  glowhost setup [--plugin PATH] --settings BLOCK\n"
-    "  glowhost about [--plugin PATH]\n";
 
 namespace {
 
@@ -160,32 +146,33 @@ void RefuseOutputsOverInputs(const RenderCommand& render, int frame) {
     if (render.settings) {
         inputs.emplace_back("--settings", *render.settings);
     }
-    const auto refuse = [](const std::string& output, const std::string& other) {
-        Usage(output + " names the same file as " + other);
-    };
-    const std::string out = at(render.out);
-    const std::optional<std::string> before =
-        render.before ? std::optional<std::string>(at(*render.before)) : std::nullopt;
-    if (before && SameFile(out, *before)) {
-        refuse("--out", "--before");
+    std::vector<std::pair<std::string, std::string>> outputs{{"--out", at(render.out)}};
+    if (render.before) {
+        outputs.emplace_back("--before", at(*render.before));
+    }
+    if (render.glowOnly) {
+        outputs.emplace_back("--glow-only", at(*render.glowOnly));
     }
     if (render.writeInputs) {
         for (const char* suffix : {".frame.tif", ".life.png", ".mtl.png"}) {
-            const std::string written = at(*render.writeInputs) + suffix;
-            if (SameFile(out, written)) {
-                refuse("--out", "--write-inputs");
-            }
-            if (before && SameFile(*before, written)) {
-                refuse("--before", "--write-inputs");
-            }
+            outputs.emplace_back("--write-inputs", at(*render.writeInputs) + suffix);
         }
     }
-    for (const auto& [option, path] : inputs) {
-        if (option != "--frame" && SameFile(out, path)) {
-            refuse("--out", option);
+    const auto refuse = [](const std::string& output, const std::string& other) {
+        Usage(output + " names the same file as " + other);
+    };
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const auto& [option, path] = outputs[k];
+        for (std::size_t j = k + 1; j < outputs.size(); ++j) {
+            if (SameFile(path, outputs[j].second)) {
+                refuse(option, outputs[j].first);
+            }
         }
-        if (before && SameFile(*before, path)) {
-            refuse("--before", option);
+        for (const auto& [input, inputPath] : inputs) {
+            const bool inPlace = option == "--out" && input == "--frame";
+            if (!inPlace && SameFile(path, inputPath)) {
+                refuse(option, input);
+            }
         }
     }
 }
@@ -195,6 +182,9 @@ std::vector<std::pair<std::string, std::string>> PatternablePaths(const RenderCo
     std::vector<std::pair<std::string, std::string>> paths{{"--out", render.out}};
     if (render.before) {
         paths.emplace_back("--before", *render.before);
+    }
+    if (render.glowOnly) {
+        paths.emplace_back("--glow-only", *render.glowOnly);
     }
     if (render.writeInputs) {
         paths.emplace_back("--write-inputs", *render.writeInputs);
@@ -223,7 +213,7 @@ void CheckSequence(RenderCommand& render, const std::optional<std::string>& fram
         return;
     }
     for (const auto& [option, path] : PatternablePaths(render)) {
-        const bool output = option == "--out" || option == "--before" || option == "--write-inputs";
+        const bool output = option != "--frame" && option != "--life" && option != "--mtl";
         if (output && !HasFramePattern(path)) {
             Usage("with --frames, " + option +
                   " must name each frame by a pattern such as "
@@ -270,6 +260,12 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
             SetOnce(render.mtl, option, arguments.ValueOf(option));
         } else if (option == "--before") {
             SetOnce(render.before, option, arguments.ValueOf(option));
+        } else if (option == "--glow-only") {
+            SetOnce(render.glowOnly, option, arguments.ValueOf(option));
+        } else if (option == "--preset") {
+            SetOnce(render.preset, option, arguments.ValueOf(option));
+        } else if (option == "--quiet") {
+            render.quiet = true;
         } else if (option == "--write-inputs") {
             SetOnce(render.writeInputs, option, arguments.ValueOf(option));
         } else if (option == "--frames") {
@@ -293,6 +289,9 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     }
     if (render.before && !IsWritableImagePath(*render.before)) {
         Usage("--before must end in .tif, .tiff or .png, not '" + *render.before + "'");
+    }
+    if (render.glowOnly && !IsWritableImagePath(*render.glowOnly)) {
+        Usage("--glow-only must end in .tif, .tiff or .png, not '" + *render.glowOnly + "'");
     }
     const bool anyFile = !render.frame.empty() || !render.life.empty() || !render.mtl.empty();
     if (render.demo && anyFile) {
@@ -337,19 +336,21 @@ SettingsCommand ParseSettings(Arguments& arguments, const std::string& defaultPl
             SetOnce(settings.plugin, argument, arguments.ValueOf(argument));
         } else if (argument == "--from") {
             SetOnce(settings.from, argument, arguments.ValueOf(argument));
+        } else if (argument == "--preset") {
+            SetOnce(settings.preset, argument, arguments.ValueOf(argument));
         } else if (argument == "--out") {
             SetOnce(settings.out, argument, arguments.ValueOf(argument));
+        } else if (argument == "--presets") {
+            settings.listPresets = true;
         } else if (argument.rfind("--", 0) != 0 && argument.find('=') != std::string::npos) {
             settings.assignments.push_back(argument);
         } else {
             Usage("unknown argument '" + argument + "' for settings");
         }
     }
-    if (!settings.out && !settings.from) {
-        Usage("settings needs --out BLOCK, or --from BLOCK to print it");
-    }
-    if (!settings.out && !settings.assignments.empty()) {
-        Usage("settings needs --out BLOCK to write the changed fields");
+    if (settings.listPresets &&
+        (settings.from || settings.preset || settings.out || !settings.assignments.empty())) {
+        Usage("settings --presets takes no other option");
     }
     if (settings.plugin.empty()) {
         settings.plugin = defaultPlugin;
@@ -366,7 +367,13 @@ Command ParseCommandLine(const std::vector<std::string>& args, const std::string
     const std::string& command = args[0];
     Arguments arguments(args, 1);
     if (command == "--help" || command == "-h" || command == "help") {
-        return HelpCommand{};
+        return HelpCommand{GeneralHelp()};
+    }
+    const bool askedForHelp = std::any_of(args.begin() + 1, args.end(), [](const std::string& arg) {
+        return arg == "--help" || arg == "-h";
+    });
+    if (askedForHelp && !CommandHelp(command).empty()) {
+        return HelpCommand{CommandHelp(command)};
     }
     if (command == "info") {
         return InfoCommand{ParsePluginOnly(arguments, command, defaultPlugin)};

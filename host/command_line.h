@@ -27,7 +27,10 @@ struct RenderCommand {
     std::string life;
     std::string mtl;
     std::optional<std::string> before;
+    std::optional<std::string> glowOnly; // what the glow added, as its own image
     std::optional<std::string> writeInputs;
+    std::optional<std::string> preset; // a preset look, applied after --settings
+    bool quiet = false;                // no line about what glowed
     // A sequence: the frames to render, in order; empty for a single frame.
     std::vector<int> frames;
     bool skipExisting = false;
@@ -35,10 +38,13 @@ struct RenderCommand {
     int jobs = 0; // frames in flight; 0: as many as pay off on this machine
 };
 
-// glowhost settings [--plugin PATH] [--from BLOCK] [NAME=VALUE ...] [--out BLOCK]
+// glowhost settings [--plugin PATH] [--from BLOCK] [--preset P] [NAME=VALUE ...] [--out BLOCK]
+// glowhost settings --presets
 struct SettingsCommand {
     std::string plugin;
     std::optional<std::string> from;
+    std::optional<std::string> preset;
+    bool listPresets = false;
     std::vector<std::string> assignments;
     std::optional<std::string> out;
 };
@@ -54,7 +60,10 @@ struct AboutCommand {
     std::string plugin;
 };
 
-struct HelpCommand {};
+// --help, alone or after a command: the text to print.
+struct HelpCommand {
+    std::string text;
+};
 
 using Command = std::variant<HelpCommand, InfoCommand, RenderCommand, SettingsCommand, SetupCommand,
                              AboutCommand>;
@@ -63,6 +72,3 @@ using Command = std::variant<HelpCommand, InfoCommand, RenderCommand, SettingsCo
 // HostError (EXIT_USAGE) when they are wrong. `defaultPlugin` is used
 // without --plugin.
 Command ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultPlugin);
-
-// How to call glowhost.
-extern const char USAGE[];

@@ -5,10 +5,13 @@
 #include "host/demo_scene.h"
 #include "host/dialog_host_window.h"
 #include "host/frame_render.h"
+#include "host/glow_report.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
+#include "host/presets.h"
 #include "host/progress_window.h"
+#include "host/render_settings.h"
 #include "host/sequence.h"
 #include "host/settings_fields.h"
 
@@ -31,16 +34,28 @@ const char* TextOr(const char* text, const char* fallback) {
     return text != nullptr ? text : fallback;
 }
 
-// The settings block as the plug-in saves it, read as the known layout.
-GlowSettings SavedSettings(ImageFilter& filter) {
-    if (filter.EvaluateConfigure() != sizeof(GlowSettings)) {
-        throw HostError(EXIT_BAD_PLUGIN, "the plug-in's settings block is " +
-                                             std::to_string(filter.EvaluateConfigure()) +
-                                             " bytes, not " + std::to_string(sizeof(GlowSettings)));
+// The names of the fields whose text differs between two blocks.
+std::string ChangedFields(const GlowSettings& before, const GlowSettings& after) {
+    const std::vector<std::string> old = FormatSettings(before);
+    const std::vector<std::string> now = FormatSettings(after);
+    std::string names;
+    for (std::size_t k = 0; k < old.size() && k < now.size(); ++k) {
+        if (old[k] != now[k]) {
+            names += (names.empty() ? "" : ", ") + now[k].substr(0, now[k].find('='));
+        }
     }
-    GlowSettings settings{};
-    filter.SaveConfigure(&settings);
-    return settings;
+    return names;
+}
+
+void PrintSettings(const GlowSettings& settings) {
+    for (const std::string& line : FormatSettings(settings)) {
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+void WriteSettings(const std::string& path, const GlowSettings& settings) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
+    WriteWholeFile(path, std::vector<std::uint8_t>(bytes, bytes + sizeof settings));
 }
 
 } // namespace
@@ -75,9 +90,9 @@ int RunRender(const RenderCommand& command) {
         return RunSequence(command, library);
     }
     FilterPtr filter = CreateFilter(library);
-    if (command.settings) {
-        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, *command.settings),
-                          *command.settings);
+    const GlowSettings settings = ApplySettingsOptions(*filter, command.settings, command.preset);
+    if (!command.quiet) {
+        WarnAboutSettings(settings);
     }
 
     const RenderedScene scene =
@@ -93,46 +108,46 @@ int RunRender(const RenderCommand& command) {
         throw HostError(EXIT_ABORTED, "render aborted; nothing written");
     }
 
-    // The outputs are replaced together, or none of them.
-    std::vector<FileWrite> outputs =
-        FrameOutputs(command.out, command.before, *glowed, scene.frame);
-    if (command.writeInputs) {
-        for (FileWrite& input : SceneInputFiles(*command.writeInputs, scene)) {
-            outputs.push_back(std::move(input));
-        }
-    }
-    ReplaceWithCompleteFiles(outputs);
-    for (const FileWrite& output : outputs) {
+    const FrameWrite write(
+        FrameOutputPaths{command.out, command.before, command.glowOnly, command.writeInputs},
+        std::move(*glowed), scene);
+    write.Commit();
+    for (const FileWrite& output : write.Files()) {
         std::printf("%s\n", output.path.c_str());
+    }
+    if (!command.quiet) {
+        const ParticleCount particles = CountParticles(scene.life, scene.materialEffects);
+        std::fprintf(stderr, "glowhost: %s\n",
+                     GlowSummary(particles, settings.effectChannel).c_str());
+        const std::string warning = NothingGlowedWarning(particles, settings.effectChannel);
+        if (!warning.empty()) {
+            std::fprintf(stderr, "glowhost: %s\n", warning.c_str());
+        }
     }
     return EXIT_OK;
 }
 
 int RunSettings(const SettingsCommand& command) {
-    const PluginLibrary library(command.plugin);
-    FilterPtr filter = CreateFilter(library);
-    if (command.from) {
-        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, *command.from), *command.from);
-    }
-    GlowSettings settings = SavedSettings(*filter);
-
-    if (!command.out) {
-        for (const std::string& line : FormatSettings(settings)) {
-            std::printf("%s\n", line.c_str());
+    if (command.listPresets) {
+        for (const std::string& name : PresetNames()) {
+            std::printf("%s\n", name.c_str());
         }
         return EXIT_OK;
     }
+    const PluginLibrary library(command.plugin);
+    FilterPtr filter = CreateFilter(library);
+    GlowSettings settings = ApplySettingsOptions(*filter, command.from, command.preset);
     for (const std::string& assignment : command.assignments) {
         AssignSetting(settings, assignment);
     }
-    if (filter->LoadConfigure(&settings) == 0) {
-        throw HostError(EXIT_BAD_INPUT,
-                        "the plug-in refused the changed settings (version must stay " +
-                            std::to_string(GLOW_SETTINGS_VERSION) + ")");
-    }
+    LoadSettings(*filter, settings, "the changed settings");
     settings = SavedSettings(*filter);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
-    WriteWholeFile(*command.out, std::vector<std::uint8_t>(bytes, bytes + sizeof settings));
+    WarnAboutSettings(settings);
+    if (command.out) {
+        WriteSettings(*command.out, settings);
+    } else {
+        PrintSettings(settings);
+    }
     return EXIT_OK;
 }
 
@@ -143,15 +158,28 @@ int RunSetup(const SetupCommand& command) {
     if (exists) {
         LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, command.settings), command.settings);
     }
+    const GlowSettings loaded = SavedSettings(*filter);
     const DialogHostWindow window("glowhost setup");
-    if (filter->ShowControl(window.Handle()) == 0) {
-        std::printf("cancelled; %s left as it was\n", command.settings.c_str());
+    const bool accepted = filter->ShowControl(window.Handle()) != 0;
+    // The curve editor stores its curve into the filter when it closes, so a
+    // cancelled dialog can still have changed the settings: those are kept,
+    // as a host keeps them.
+    const GlowSettings edited = SavedSettings(*filter);
+    const std::string changed = ChangedFields(loaded, edited);
+    const char* path = command.settings.c_str();
+    if (!accepted && changed.empty()) {
+        std::printf("cancelled; %s left as it was\n", path);
         return EXIT_OK;
     }
-    std::vector<std::uint8_t> block(filter->EvaluateConfigure());
-    filter->SaveConfigure(block.data());
-    WriteWholeFile(command.settings, block);
-    std::printf("%s\n", command.settings.c_str());
+    WriteSettings(command.settings, edited);
+    if (!accepted) {
+        std::printf("cancelled, but the curve editor changed %s; wrote %s\n", changed.c_str(),
+                    path);
+    } else if (changed.empty()) {
+        std::printf("no field changed; wrote %s\n", path);
+    } else {
+        std::printf("changed %s; wrote %s\n", changed.c_str(), path);
+    }
     return EXIT_OK;
 }
 

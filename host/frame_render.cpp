@@ -86,18 +86,38 @@ std::optional<FrameImage> GlowScene(ImageFilter& filter, const RenderedScene& sc
     return ReadBack(frame);
 }
 
-std::vector<FileWrite> FrameOutputs(const std::string& out,
-                                    const std::optional<std::string>& before,
-                                    const FrameImage& glowed, const FrameImage& original) {
-    std::vector<FileWrite> outputs{FrameImageWrite(out, glowed)};
-    if (before) {
-        outputs.push_back(FrameImageWrite(*before, original));
+FrameImage GlowAdded(const FrameImage& after, const FrameImage& before) {
+    FrameImage added;
+    added.width = after.width;
+    added.height = after.height;
+    const auto minus = [](std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>(a > b ? a - b : 0);
+    };
+    const std::size_t pixels = std::min(after.pixels.size(), before.pixels.size());
+    added.pixels.reserve(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const BMM_Color_64& a = after.pixels[i];
+        const BMM_Color_64& b = before.pixels[i];
+        added.pixels.push_back(
+            BMM_Color_64{minus(a.r, b.r), minus(a.g, b.g), minus(a.b, b.b), minus(a.a, b.a)});
     }
-    return outputs;
+    return added;
 }
 
-std::vector<FileWrite> SceneInputFiles(const std::string& prefix, const RenderedScene& scene) {
-    return {FrameImageWrite(prefix + ".frame.tif", scene.frame),
-            ByteImageWrite(prefix + ".life.png", scene.life),
-            ByteImageWrite(prefix + ".mtl.png", scene.materialEffects)};
+FrameWrite::FrameWrite(const FrameOutputPaths& paths, FrameImage glowed, const RenderedScene& scene)
+    : glowed_(std::move(glowed)) {
+    files_.push_back(FrameImageWrite(paths.out, glowed_));
+    if (paths.before) {
+        files_.push_back(FrameImageWrite(*paths.before, scene.frame));
+    }
+    if (paths.glowOnly) {
+        added_ = GlowAdded(glowed_, scene.frame);
+        files_.push_back(FrameImageWrite(*paths.glowOnly, added_));
+    }
+    if (paths.writeInputs) {
+        const std::string& prefix = *paths.writeInputs;
+        files_.push_back(FrameImageWrite(prefix + ".frame.tif", scene.frame));
+        files_.push_back(ByteImageWrite(prefix + ".life.png", scene.life));
+        files_.push_back(ByteImageWrite(prefix + ".mtl.png", scene.materialEffects));
+    }
 }

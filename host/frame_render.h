@@ -29,12 +29,32 @@ RenderedScene ReadScene(const std::string& frame, const std::string& life, const
 std::optional<FrameImage> GlowScene(ImageFilter& filter, const RenderedScene& scene,
                                     ProgressWindow& window);
 
-// The files of one rendered frame: the glowed frame at `out` and, with
-// `before`, the frame as it was. Both images must outlive the writes.
-std::vector<FileWrite> FrameOutputs(const std::string& out,
-                                    const std::optional<std::string>& before,
-                                    const FrameImage& glowed, const FrameImage& original);
+// Where one frame's outputs go; all but `out` are optional.
+struct FrameOutputPaths {
+    std::string out;
+    std::optional<std::string> before;
+    std::optional<std::string> glowOnly;
+    std::optional<std::string> writeInputs; // a prefix: .frame.tif, .life.png, .mtl.png
+};
 
-// The demo's inputs as sample files: PREFIX.frame.tif, PREFIX.life.png and
-// PREFIX.mtl.png.
-std::vector<FileWrite> SceneInputFiles(const std::string& prefix, const RenderedScene& scene);
+// What the glow added to each channel of each pixel (after minus before), as
+// an image of its own for compositing the glow over another plate.
+FrameImage GlowAdded(const FrameImage& after, const FrameImage& before);
+
+// Every file that one rendered frame writes, written together: all of them
+// replace their paths, or none does. Holds the images the files are made of.
+class FrameWrite {
+  public:
+    FrameWrite(const FrameOutputPaths& paths, FrameImage glowed, const RenderedScene& scene);
+    FrameWrite(const FrameWrite&) = delete;
+    FrameWrite& operator=(const FrameWrite&) = delete;
+
+    // HostError (EXIT_BAD_INPUT) when a file cannot be written; then none is.
+    void Commit() const { ReplaceWithCompleteFiles(files_); }
+    const std::vector<FileWrite>& Files() const { return files_; }
+
+  private:
+    FrameImage glowed_;
+    FrameImage added_;
+    std::vector<FileWrite> files_;
+};

@@ -21,7 +21,7 @@ int Run(const Command& command) {
         [](const auto& chosen) -> int {
             using Chosen = std::decay_t<decltype(chosen)>;
             if constexpr (std::is_same_v<Chosen, HelpCommand>) {
-                std::fputs(USAGE, stdout);
+                std::fputs(chosen.text.c_str(), stdout);
                 return EXIT_OK;
             } else if constexpr (std::is_same_v<Chosen, InfoCommand>) {
                 return RunInfo(chosen);

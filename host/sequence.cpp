@@ -2,9 +2,11 @@
 
 #include "host/frame_pattern.h"
 #include "host/frame_render.h"
+#include "host/glow_report.h"
 #include "host/host_error.h"
 #include "host/progress_window.h"
 #include "host/render_queue.h"
+#include "host/render_settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,9 +26,7 @@ double SecondsSince(Clock::time_point start) {
 
 // The files of one frame, its patterns expanded.
 struct FramePaths {
-    std::string out;
-    std::optional<std::string> before;
-    std::optional<std::string> writeInputs;
+    FrameOutputPaths outputs;
     std::string frame;
     std::string life;
     std::string mtl;
@@ -36,13 +36,15 @@ FramePaths PathsOf(const RenderCommand& command, int frame) {
     const auto expand = [frame](const std::string& path) {
         return ExpandFramePattern(path, frame);
     };
-    FramePaths paths{expand(command.out), std::nullopt, std::nullopt, {}, {}, {}};
-    if (command.before) {
-        paths.before = expand(*command.before);
-    }
-    if (command.writeInputs) {
-        paths.writeInputs = expand(*command.writeInputs);
-    }
+    const auto expandOptional = [&](const std::optional<std::string>& path) {
+        return path ? std::optional<std::string>(expand(*path)) : std::nullopt;
+    };
+    FramePaths paths{FrameOutputPaths{expand(command.out), expandOptional(command.before),
+                                      expandOptional(command.glowOnly),
+                                      expandOptional(command.writeInputs)},
+                     {},
+                     {},
+                     {}};
     if (!command.demo) {
         paths.frame = expand(command.frame);
         paths.life = expand(command.life);
@@ -57,8 +59,11 @@ bool Exists(const std::string& path) {
 
 // Outputs are replaced whole or not at all: a frame whose outputs all exist
 // was finished by an earlier run.
-bool Finished(const FramePaths& paths) {
-    if (!Exists(paths.out) || (paths.before && !Exists(*paths.before))) {
+bool Finished(const FrameOutputPaths& paths) {
+    const auto missing = [](const std::optional<std::string>& path) {
+        return path && !Exists(*path);
+    };
+    if (!Exists(paths.out) || missing(paths.before) || missing(paths.glowOnly)) {
         return false;
     }
     if (paths.writeInputs) {
@@ -93,8 +98,43 @@ template <typename Work> std::optional<Failure> Attempt(Work&& work) {
 // Prints each frame's line as it ends, and tallies them for the summary.
 class SequenceReport {
   public:
-    SequenceReport(std::size_t frames, bool stopOnError)
-        : frames_(frames), stopOnError_(stopOnError) {}
+    SequenceReport(std::size_t frames, bool stopOnError, int effectChannel)
+        : frames_(frames), stopOnError_(stopOnError), effectChannel_(effectChannel) {}
+
+    // The particles of a rendered frame, for the line about what glowed.
+    void Counted(int frame, const ParticleCount& count) {
+        const std::lock_guard lock(mutex_);
+        ++counted_;
+        particles_.Add(count);
+        if (count.Total() != 0 && count.On(effectChannel_) == 0) {
+            unglowed_.push_back(frame);
+            unglowedParticles_.Add(count);
+        }
+    }
+
+    // On stderr: what glowed over all frames, and which frames had
+    // particles but none on the chosen channel.
+    void PrintGlowSummary() {
+        const std::lock_guard lock(mutex_);
+        if (counted_ == 0) {
+            return; // no frame was rendered: nothing to tell
+        }
+        std::fprintf(stderr, "glowhost: %s\n", GlowSummary(particles_, effectChannel_).c_str());
+        if (unglowed_.empty()) {
+            return;
+        }
+        std::sort(unglowed_.begin(), unglowed_.end());
+        std::string frames;
+        for (std::size_t k = 0; k < unglowed_.size() && k < 10; ++k) {
+            frames += (k == 0 ? "" : ", ") + std::to_string(unglowed_[k]);
+        }
+        if (unglowed_.size() > 10) {
+            frames += ", ...";
+        }
+        std::fprintf(stderr, "glowhost: in %zu frame%s (%s): %s\n", unglowed_.size(),
+                     unglowed_.size() == 1 ? "" : "s", frames.c_str(),
+                     NothingGlowedWarning(unglowedParticles_, effectChannel_).c_str());
+    }
 
     void Done(int frame, double seconds, const std::string& out) {
         Line(frame, "done in " + Seconds(seconds) + ", " + out, done_);
@@ -163,6 +203,11 @@ class SequenceReport {
     std::mutex mutex_;
     std::size_t frames_;
     bool stopOnError_;
+    int effectChannel_;
+    std::size_t counted_ = 0;
+    ParticleCount particles_;
+    ParticleCount unglowedParticles_;
+    std::vector<int> unglowed_;
     bool stop_ = false;
     int worst_ = EXIT_OK;
     std::size_t done_ = 0;
@@ -181,9 +226,10 @@ struct ReadyFrame {
 
 class Sequence {
   public:
-    Sequence(const RenderCommand& command, std::vector<FilterPtr> filters)
+    Sequence(const RenderCommand& command, std::vector<FilterPtr> filters, int effectChannel)
         : command_(command), filters_(std::move(filters)),
-          report_(command.frames.size(), command.stopOnError), ready_(filters_.size()) {}
+          report_(command.frames.size(), command.stopOnError, effectChannel),
+          ready_(filters_.size()) {}
 
     int Run() {
         const Clock::time_point start = Clock::now();
@@ -194,6 +240,9 @@ class Sequence {
             }
             ReadFrames();
         } // the renderers finish the frames read and end
+        if (!command_.quiet) {
+            report_.PrintGlowSummary();
+        }
         return report_.Finish(SecondsSince(start));
     }
 
@@ -212,8 +261,8 @@ class Sequence {
             }
             const Clock::time_point start = Clock::now();
             FramePaths paths = PathsOf(command_, frame);
-            if (command_.skipExisting && Finished(paths)) {
-                report_.Skipped(frame, paths.out);
+            if (command_.skipExisting && Finished(paths.outputs)) {
+                report_.Skipped(frame, paths.outputs.out);
                 continue;
             }
             RenderedScene scene;
@@ -251,17 +300,11 @@ class Sequence {
         std::optional<FrameImage> glowed;
         const auto failure = Attempt([&] {
             glowed = GlowScene(filter, ready.scene, window);
-            if (!glowed) {
-                return;
+            if (glowed) {
+                FrameWrite(ready.paths.outputs, std::move(*glowed), ready.scene).Commit();
+                report_.Counted(ready.frame,
+                                CountParticles(ready.scene.life, ready.scene.materialEffects));
             }
-            std::vector<FileWrite> outputs =
-                FrameOutputs(ready.paths.out, ready.paths.before, *glowed, ready.scene.frame);
-            if (ready.paths.writeInputs) {
-                for (FileWrite& input : SceneInputFiles(*ready.paths.writeInputs, ready.scene)) {
-                    outputs.push_back(std::move(input));
-                }
-            }
-            ReplaceWithCompleteFiles(outputs);
         });
         // A frame's time is its own work: reading, rendering and writing.
         const double seconds = ready.readSeconds + SecondsSince(start);
@@ -270,7 +313,7 @@ class Sequence {
         } else if (!glowed) {
             report_.Abandoned(ready.frame, seconds);
         } else {
-            report_.Done(ready.frame, seconds, ready.paths.out);
+            report_.Done(ready.frame, seconds, ready.paths.outputs.out);
         }
     }
 
@@ -294,16 +337,16 @@ int DefaultSequenceJobs() {
 int RunSequence(const RenderCommand& command, const PluginLibrary& library) {
     const int jobs = command.jobs > 0 ? command.jobs : DefaultSequenceJobs();
     std::vector<FilterPtr> filters;
-    std::vector<std::uint8_t> block;
-    for (int i = 0; i < jobs; ++i) {
+    filters.push_back(CreateFilter(library));
+    const GlowSettings settings =
+        ApplySettingsOptions(*filters.front(), command.settings, command.preset);
+    if (!command.quiet) {
+        WarnAboutSettings(settings);
+    }
+    while (filters.size() < static_cast<std::size_t>(jobs)) {
         filters.push_back(CreateFilter(library));
-        if (command.settings) {
-            if (i == 0) {
-                block = ReadSettingsBlock(*filters.back(), *command.settings);
-            }
-            LoadSettingsBlock(*filters.back(), block, *command.settings);
-        }
+        LoadSettings(*filters.back(), settings, "the settings");
     }
     const InterruptGuard guard;
-    return Sequence(command, std::move(filters)).Run();
+    return Sequence(command, std::move(filters), settings.effectChannel).Run();
 }

@@ -51,6 +51,12 @@ TEST(CommandLine, SettingsCollectsAssignments) {
     EXPECT_EQ(*settings.out, "b.bin");
     EXPECT_EQ(settings.assignments, (std::vector<std::string>{"birthSize=3", "sizeCurve=0,1,1"}));
     EXPECT_TRUE(std::holds_alternative<InfoCommand>(Parse({"info"})));
+    EXPECT_TRUE(std::holds_alternative<SettingsCommand>(Parse({"settings"})))
+        << "prints the defaults";
+    const auto preset =
+        std::get<SettingsCommand>(Parse({"settings", "--preset", "embers", "birthSize=3"}));
+    EXPECT_EQ(*preset.preset, "embers");
+    EXPECT_FALSE(preset.out);
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(Parse({"--help"})));
 }
 
@@ -108,9 +114,8 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
         {"render", "--demo", "--seed", "+7", "--out", "a.png"},
         {"render", "--demo", "--size", "10x 10", "--out", "a.png"},
         {"render", "--demo", "--out", "--before", "b.png"},
-        {"settings"},
-        {"settings", "birthSize=3"},
-        {"settings", "--from", "a.bin", "birthSize=3"},
+        {"settings", "--presets", "--out", "a.bin"},
+        {"settings", "--preset"},
         {"settings", "--out", "a.bin", "birthSize"},
         // An output over another output or over an input.
         {"render", "--demo", "--out", "a.png", "--before", "a.png"},
@@ -134,6 +139,10 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
         {"render", "--demo", "--frames", "3-1", "--out", "a.####.png"},
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "0"},
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--jobs", "65"},
+        {"render", "--demo", "--out", "a.png", "--glow-only", "A.PNG"},
+        {"render", "--demo", "--out", "a.png", "--glow-only", "g.jpg"},
+        {"render", "--demo", "--out", "a.png", "--before", "b.png", "--glow-only", "b.png"},
+        {"render", "--demo", "--frames", "1-2", "--out", "a.####.png", "--glow-only", "g.png"},
         {"render", "--demo", "--out", "a.png", "--skip-existing"},
         {"render", "--frames", "1-3", "--frame", "f.####.tif", "--life", "l.png", "--mtl", "m.png",
          "--out", "F.%04d.TIF", "--skip-existing"},

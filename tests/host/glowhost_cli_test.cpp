@@ -113,8 +113,7 @@ TEST_F(CliTest, SettingsBlocksAreWrittenPrintedAndUsed) {
     result = RunGlowhost({"settings", "--from", Path("s.bin")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nbirthSize=0\ndeathSize=0\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\nsizeCurve=0.200000003,1,0.800000012\n"), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("\nsizeCurve=0.2,ease-out,0.8\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.rfind("version=1001\n", 0), 0u) << result.out;
 
     // Radius 0 everywhere: the render leaves the frame as it was.
@@ -168,7 +167,30 @@ TEST_F(CliTest, SetupWritesTheBlockWhenAcceptedAndNothingWhenCancelled) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // Accepting the defaults stores the death colour as the swatch gives it back.
     EXPECT_NE(result.out.find("\ndeathColor=255,255,255,0\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\ncolorSource=material\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\neffectChannel=0\n"), std::string::npos) << result.out;
+}
+
+TEST_F(CliTest, SetupCancelledAfterACurveEditKeepsTheCurveAndSaysSo) {
+    const ProcessResult result = RunGlowhostWhile({"setup", "--settings", Path("curve.bin")}, [] {
+        ClickInDialog("FlareVane Glow", 1015); // the size row's curve button
+        HWND editor = AwaitDialog("Interpolation Curve");
+        ASSERT_NE(editor, nullptr);
+        HWND lowClip = GetDlgItem(editor, 1015);
+        SendMessageA(lowClip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0.25"));
+        PostMessageA(lowClip, WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageA(GetDlgItem(editor, IDOK), BM_CLICK, 0, 0);
+        for (int tries = 0; tries < 400 && IsWindow(editor); ++tries) {
+            Sleep(25);
+        }
+        ClickInDialog("FlareVane Glow", IDCANCEL);
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("cancelled, but the curve editor changed sizeCurve; wrote"),
+              std::string::npos)
+        << result.out;
+    const ProcessResult block = RunGlowhost({"settings", "--from", Path("curve.bin")});
+    EXPECT_NE(block.out.find("\nsizeCurve=0.25,"), std::string::npos) << block.out;
 }
 
 TEST_F(CliTest, AboutShowsTheAboutBoxUntilClosed) {
