@@ -76,7 +76,7 @@ render "material: each particle's own colour" birthSize=12 deathSize=12 birthStr
 render "user: birth and death colours" birthSize=12 deathSize=12 birthStrength=2 deathStrength=2 $user
 sheet gallery-colour-source.png 2
 
-for preset in $(glowhost settings --presets); do
+for preset in $(glowhost settings --presets | tr -d '\r'); do
     render "preset $preset" "--preset=$preset"
 done
 sheet gallery-presets.png 3
