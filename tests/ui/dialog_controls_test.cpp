@@ -293,26 +293,8 @@ TEST_F(DialogTest, TheCurveTypeFlyOffShowsTheImageOfEachType) {
 std::vector<COLORREF> DrawnGraph(HWND host, int width, int height) {
     HWND window = CreateWindowA("Static", "", WS_CHILD, 0, 0, width, height, host, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    PatBlt(memory, 0, 0, width, height, WHITENESS);
-    DrawCurveGraph(memory, window, 0.0f, 0.0f);
-    GdiFlush();
-    const auto* first = static_cast<const COLORREF*>(bits);
-    std::vector<COLORREF> pixels(first, first + static_cast<std::size_t>(width) *
-                                                    static_cast<std::size_t>(height));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<COLORREF> pixels =
+        PaintedInto(width, height, [window](HDC dc) { DrawCurveGraph(dc, window, 0.0f, 0.0f); });
     DestroyWindow(window);
     return pixels;
 }

@@ -93,11 +93,7 @@ void ReleaseOutside(HWND control) {
     SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(client.right + 20, client.bottom + 20));
 }
 
-std::vector<COLORREF> Painted(HWND control) {
-    RECT client{};
-    GetClientRect(control, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+std::vector<COLORREF> PaintedInto(int width, int height, const std::function<void(HDC)>& paint) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -106,14 +102,13 @@ std::vector<COLORREF> Painted(HWND control) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     std::vector<COLORREF> pixels;
     if (bitmap != nullptr && width > 0 && height > 0) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                     PRF_CLIENT | PRF_ERASEBKGND);
+        PatBlt(memory, 0, 0, width, height, WHITENESS);
+        paint(memory);
         GdiFlush();
         const auto* first = static_cast<const COLORREF*>(bits);
         pixels.assign(first,
@@ -122,8 +117,16 @@ std::vector<COLORREF> Painted(HWND control) {
     }
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+std::vector<COLORREF> Painted(HWND control) {
+    RECT client{};
+    GetClientRect(control, &client);
+    return PaintedInto(client.right, client.bottom, [control](HDC dc) {
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+    });
 }
 
 void DialogTest::SetUp() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ void ClickSpinnerArrow(HWND dialog, int spinnerId, int direction);
 // Mouse button down on a control, and up again outside it (no click).
 void PressDown(HWND control);
 void ReleaseOutside(HWND control);
+
+// What `paint` draws into a white 32-bit canvas of `width` x `height`, pixel
+// by pixel (0x00RRGGBB, rows from the top).
+std::vector<COLORREF> PaintedInto(int width, int height, const std::function<void(HDC)>& paint);
 
 // The control's client area as it paints itself, pixel by pixel.
 std::vector<COLORREF> Painted(HWND control);
