@@ -129,7 +129,12 @@ int RunRender(const RenderCommand& command) {
 
 int RunSettings(const SettingsCommand& command) {
     if (command.listPresets) {
-        for (const std::string& name : PresetNames()) {
+        const std::vector<std::string> names = PresetNames();
+        if (names.empty()) {
+            throw HostError(EXIT_BAD_INPUT, "no presets beside glowhost (a folder 'presets' with "
+                                            "NAME.txt files)");
+        }
+        for (const std::string& name : names) {
             std::printf("%s\n", name.c_str());
         }
         return EXIT_OK;
