@@ -129,17 +129,17 @@ bench-sequence: windows
 demo: windows
 	@mkdir -p out
 	@bin/glowhost render --demo --preset demo --out out/demo.png --before out/demo-before.png \
-	    --glow-only out/demo-glow.png >/dev/null
+	    --glow-only out/demo-glow.tif >/dev/null
 	@echo "out/demo.png"
 	@echo "out/demo-before.png"
-	@echo "out/demo-glow.png"
+	@echo "out/demo-glow.tif"
 
 # A `glowhost` command on the PATH that runs the Windows build from any
 # folder, with the build's own Wine prefix.
 PREFIX ?= /usr/local
 install-glowhost: windows
-	@mkdir -p $(PREFIX)/bin
-	@ln -sf $(CURDIR)/bin/glowhost $(PREFIX)/bin/glowhost
+	@sudo=; [ -w "$(PREFIX)" ] || [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	$$sudo mkdir -p $(PREFIX)/bin && $$sudo ln -sf $(CURDIR)/bin/glowhost $(PREFIX)/bin/glowhost
 	@echo "$(PREFIX)/bin/glowhost -> $(CURDIR)/bin/glowhost"
 
 # The demo as a shot: 48 frames in which the particles are born, rise, age
@@ -162,7 +162,8 @@ gallery: windows
 # Every picture of the README, made again from the build: the demo, the shot,
 # the gallery and the dialogs.
 docs: demo demo-shot gallery
-	@cp out/demo.png out/demo-before.png out/demo-glow.png out/demo-shot.gif docs/
+	@cp out/demo.png out/demo-before.png out/demo-shot.gif docs/
+	@convert out/demo-glow.tif -alpha off -depth 8 docs/demo-glow.png
 	@xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(WINDOWS_BUILD) -R dialog_screenshots >/dev/null
 	@cp $(WINDOWS_BUILD)/screenshots/setup-dialog.png $(WINDOWS_BUILD)/screenshots/curve-editor.png \
 	    $(WINDOWS_BUILD)/screenshots/about-box.png docs/

@@ -290,8 +290,9 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     if (render.before && !IsWritableImagePath(*render.before)) {
         Usage("--before must end in .tif, .tiff or .png, not '" + *render.before + "'");
     }
-    if (render.glowOnly && !IsWritableImagePath(*render.glowOnly)) {
-        Usage("--glow-only must end in .tif, .tiff or .png, not '" + *render.glowOnly + "'");
+    if (render.glowOnly && !IsSixteenBitImagePath(*render.glowOnly)) {
+        Usage("--glow-only writes a 16-bit TIFF: it must end in .tif or .tiff, not '" +
+              *render.glowOnly + "'");
     }
     const bool anyFile = !render.frame.empty() || !render.life.empty() || !render.mtl.empty();
     if (render.demo && anyFile) {
@@ -367,6 +368,10 @@ Command ParseCommandLine(const std::vector<std::string>& args, const std::string
     const std::string& command = args[0];
     Arguments arguments(args, 1);
     if (command == "--help" || command == "-h" || command == "help") {
+        // "help render" and "--help render" ask for one command's help.
+        if (args.size() > 1 && !CommandHelp(args[1]).empty()) {
+            return HelpCommand{CommandHelp(args[1])};
+        }
         return HelpCommand{GeneralHelp()};
     }
     const bool askedForHelp = std::any_of(args.begin() + 1, args.end(), [](const std::string& arg) {

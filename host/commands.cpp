@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,17 +171,18 @@ int RunSetup(const SetupCommand& command) {
     // cancelled dialog can still have changed the settings: those are kept,
     // as a host keeps them.
     const GlowSettings edited = SavedSettings(*filter);
-    const std::string changed = ChangedFields(loaded, edited);
+    const bool differs = std::memcmp(&loaded, &edited, sizeof loaded) != 0;
+    const std::string changed = differs ? ChangedFields(loaded, edited) : std::string();
     const char* path = command.settings.c_str();
-    if (!accepted && changed.empty()) {
+    if (!accepted && !differs) {
         std::printf("cancelled; %s left as it was\n", path);
         return EXIT_OK;
     }
     WriteSettings(command.settings, edited);
     if (!accepted) {
-        std::printf("cancelled, but the curve editor changed %s; wrote %s\n", changed.c_str(),
-                    path);
-    } else if (changed.empty()) {
+        std::printf("cancelled, but the curve editor changed %s; wrote %s\n",
+                    changed.empty() ? "the settings" : changed.c_str(), path);
+    } else if (!differs) {
         std::printf("no field changed; wrote %s\n", path);
     } else {
         std::printf("changed %s; wrote %s\n", changed.c_str(), path);

@@ -98,8 +98,14 @@ FrameImage GlowAdded(const FrameImage& after, const FrameImage& before) {
     for (std::size_t i = 0; i < pixels; ++i) {
         const BMM_Color_64& a = after.pixels[i];
         const BMM_Color_64& b = before.pixels[i];
-        added.pixels.push_back(
-            BMM_Color_64{minus(a.r, b.r), minus(a.g, b.g), minus(a.b, b.b), minus(a.a, b.a)});
+        const std::uint16_t r = minus(a.r, b.r);
+        const std::uint16_t g = minus(a.g, b.g);
+        const std::uint16_t bl = minus(a.b, b.b);
+        // Over an opaque plate the glow adds no alpha; its own coverage is
+        // its brightest channel, which keeps it a valid premultiplied layer
+        // that viewers show and compositors can add or screen.
+        const std::uint16_t coverage = std::max({r, g, bl, minus(a.a, b.a)});
+        added.pixels.push_back(BMM_Color_64{r, g, bl, coverage});
     }
     return added;
 }

@@ -37,8 +37,9 @@ struct FrameOutputPaths {
     std::optional<std::string> writeInputs; // a prefix: .frame.tif, .life.png, .mtl.png
 };
 
-// What the glow added to each channel of each pixel (after minus before), as
-// an image of its own for compositing the glow over another plate.
+// What the glow added to each colour channel of each pixel (after minus
+// before), as an image of its own for compositing the glow over another
+// plate; its alpha is the largest of the four differences.
 FrameImage GlowAdded(const FrameImage& after, const FrameImage& before);
 
 // Every file that one rendered frame writes, written together: all of them

@@ -25,7 +25,8 @@ constexpr char RENDER_HELP[] =
     "Outputs (.tif: 16-bit exact; .png: 8-bit for viewing):\n"
     "  --out OUT          the glowed frame\n"
     "  --before PATH      the frame as it was\n"
-    "  --glow-only PATH   only what the glow added (after minus before, per channel)\n"
+    "  --glow-only TIFF   only what the glow added (after minus before, per channel),\n"
+    "                     16 bits, alpha the largest of the differences\n"
     "  --write-inputs PREFIX  with --demo: PREFIX.frame.tif, PREFIX.life.png, PREFIX.mtl.png\n"
     "Sequences:\n"
     "  --frames SPEC      1-100, 1-100x2 or 1-100:2, 1,5,10-20, or one frame; the file\n"
@@ -55,7 +56,9 @@ constexpr char SETUP_HELP[] =
     "usage: glowhost setup [--plugin PATH] --settings BLOCK\n"
     "Opens the filter's setup dialog on BLOCK (the defaults if it does not exist)\n"
     "and writes the block back whenever the settings changed, Cancel included:\n"
-    "the curve editor keeps its curves when it closes.\n";
+    "the curve editor keeps its curves when it closes.\n"
+    "  --settings BLOCK   the settings block to edit (written back)\n"
+    "  --plugin PATH      the plug-in (default: FlareVane.flt beside glowhost)\n";
 
 constexpr char ABOUT_HELP[] = "usage: glowhost about [--plugin PATH]\n"
                               "Shows the filter's About box.\n";

@@ -38,5 +38,8 @@ FileWrite FrameImageWrite(const std::string& path, const FrameImage& image);
 // TIFF, one of several files written together.
 FileWrite ByteImageWrite(const std::string& path, const ByteImage& image);
 
+// Whether `path` names a TIFF, which holds 16-bit samples exactly.
+bool IsSixteenBitImagePath(const std::string& path);
+
 // Whether WriteFrameImage knows the extension of `path`.
 bool IsWritableImagePath(const std::string& path);

@@ -95,6 +95,10 @@ void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
 
 } // namespace
 
+bool IsSixteenBitImagePath(const std::string& path) {
+    return KindOf(path) == ImageKind::Tiff;
+}
+
 bool IsWritableImagePath(const std::string& path) {
     return KindOf(path) != ImageKind::None;
 }

@@ -153,9 +153,10 @@ std::vector<std::string> PresetNames() {
 }
 
 void ApplyPreset(GlowSettings& settings, const std::string& nameOrFile) {
-    const bool looksLikePath = EndsWithTxt(nameOrFile) ||
-                               nameOrFile.find_first_of("\\/") != std::string::npos ||
-                               IsFile(nameOrFile);
+    // Only a path or a .txt name is a file: a file in the current folder
+    // that happens to be called like a preset must not hide it.
+    const bool looksLikePath =
+        EndsWithTxt(nameOrFile) || nameOrFile.find_first_of("\\/") != std::string::npos;
     if (looksLikePath) {
         ApplyPresetText(settings, ReadPresetFile(nameOrFile), nameOrFile);
         return;

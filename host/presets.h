@@ -18,8 +18,8 @@ std::string PresetFolder();
 std::vector<std::string> PresetNames();
 
 // Applies a preset on top of `settings`. `nameOrFile` is read as a file when
-// it names an existing file, ends in ".txt" or holds a folder separator,
-// and as the name of a preset in PresetFolder() otherwise. HostError:
+// it ends in ".txt" or holds a folder separator, and as the name of a preset
+// in PresetFolder() otherwise. HostError:
 // EXIT_USAGE for an unknown name (listing the known ones) or a bad line
 // (naming the file and line); EXIT_BAD_INPUT for a file that cannot be read.
 // On error `settings` is left as it was.

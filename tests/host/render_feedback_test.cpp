@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST_F(RenderFeedback, GlowOnlyIsWhatTheGlowAddedToEachChannel) {
         EXPECT_EQ(g.r, a.r - b.r) << i;
         EXPECT_EQ(g.g, a.g - b.g) << i;
         EXPECT_EQ(g.b, a.b - b.b) << i;
-        EXPECT_EQ(g.a, a.a - b.a) << i;
+        // Its own coverage: the largest difference, alpha's included.
+        EXPECT_EQ(g.a, std::max({a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a})) << i;
         anyGlow = anyGlow || g.r != 0 || g.g != 0 || g.b != 0;
     }
     EXPECT_TRUE(anyGlow);
@@ -95,10 +97,12 @@ struct HelpCase {
 TEST(GlowhostHelp, EveryCommandExplainsItsOptions) {
     const HelpCase cases[] = {
         {{"--help"}, "  render    glow a frame or a sequence of frames\n"},
-        {{"render", "--help"}, "  --glow-only PATH "},
+        {{"render", "--help"}, "  --glow-only TIFF "},
+        {{"help", "render"}, "  --frames SPEC "},
+        {{"--help", "settings"}, "  --presets "},
         {{"render", "--demo", "--out", "x.png", "-h"}, "  --frames SPEC "},
         {{"settings", "--help"}, "  --preset NAME|FILE"},
-        {{"setup", "--help"}, "Cancel included"},
+        {{"setup", "--help"}, "  --settings BLOCK "},
         {{"info", "--help"}, "usage: glowhost info"},
         {{"about", "--help"}, "usage: glowhost about"},
     };
