@@ -1,7 +1,7 @@
 #include "host/command_line.h"
 
+#include "host/frame_list.h"
 #include "host/frame_pattern.h"
-#include "host/frame_spec.h"
 #include "host/help_text.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
@@ -226,7 +226,7 @@ void CheckSequence(RenderCommand& render, const std::optional<std::string>& fram
         SameFile(ExpandFramePattern(render.out, 0), ExpandFramePattern(render.frame, 0))) {
         Usage("--skip-existing cannot tell finished frames when --out names --frame");
     }
-    render.frames = ParseFrameSpec(*frames);
+    render.frames = ParseFrameList(*frames);
     if (jobs) {
         render.jobs = static_cast<int>(ParseWhole(*jobs, 1, 64, "--jobs"));
     }

@@ -103,37 +103,39 @@ bool IsWritableImagePath(const std::string& path) {
     return KindOf(path) != ImageKind::None;
 }
 
-FileWrite FrameImageWrite(const std::string& path, const FrameImage& image) {
+namespace {
+
+// A file write that encodes with `encode(imaging, temporary path, kind)`,
+// its failures naming the file it was for.
+template <typename Encoder> FileWrite ImageWrite(const std::string& path, Encoder encode) {
     const ImageKind kind = KindOf(path);
     if (kind == ImageKind::None) {
         throw HostError(EXIT_USAGE, "'" + path + "' must end in .tif, .tiff or .png");
     }
-    return FileWrite{path, [path, kind, &image](const std::string& temporary) {
+    return FileWrite{path, [path, kind, encode](const std::string& temporary) {
                          try {
                              Imaging imaging;
-                             Encode(imaging, Wide(temporary), kind, image);
+                             encode(imaging, Wide(temporary), kind);
                          } catch (const HostError& error) {
                              Fail(std::string(error.what()) + " '" + path + "'");
                          }
                      }};
 }
 
+} // namespace
+
+FileWrite FrameImageWrite(const std::string& path, const FrameImage& image) {
+    return ImageWrite(path, [&image](const Imaging& imaging, const std::wstring& file,
+                                     ImageKind kind) { Encode(imaging, file, kind, image); });
+}
+
 FileWrite ByteImageWrite(const std::string& path, const ByteImage& image) {
-    const ImageKind kind = KindOf(path);
-    if (kind == ImageKind::None) {
-        throw HostError(EXIT_USAGE, "'" + path + "' must end in .tif, .tiff or .png");
-    }
-    return FileWrite{path, [path, kind, &image](const std::string& temporary) {
-                         try {
-                             Imaging imaging;
-                             std::vector<BYTE> bytes(image.bytes.begin(), image.bytes.end());
-                             EncodePixels(imaging, Wide(temporary), kind, image.width, image.height,
-                                          GUID_WICPixelFormat8bppGray,
-                                          static_cast<UINT>(image.width), bytes);
-                         } catch (const HostError& error) {
-                             Fail(std::string(error.what()) + " '" + path + "'");
-                         }
-                     }};
+    return ImageWrite(
+        path, [&image](const Imaging& imaging, const std::wstring& file, ImageKind kind) {
+            std::vector<BYTE> bytes(image.bytes.begin(), image.bytes.end());
+            EncodePixels(imaging, file, kind, image.width, image.height,
+                         GUID_WICPixelFormat8bppGray, static_cast<UINT>(image.width), bytes);
+        });
 }
 
 void WriteFrameImage(const std::string& path, const FrameImage& image) {

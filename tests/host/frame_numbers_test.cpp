@@ -1,5 +1,5 @@
+#include "host/frame_list.h"
 #include "host/frame_pattern.h"
-#include "host/frame_spec.h"
 #include "host/host_error.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 
 namespace {
 
-struct SpecCase {
+struct ListCase {
     const char* spec;
     std::vector<int> frames;
 };
 
-TEST(FrameSpec, ReadsRangesStepsAndListsInTheOrderGiven) {
-    const SpecCase cases[] = {
+TEST(FrameList, ReadsRangesStepsAndListsInTheOrderGiven) {
+    const ListCase cases[] = {
         {"7", {7}},
         {"0", {0}},
         {"1-5", {1, 2, 3, 4, 5}},
@@ -27,17 +27,17 @@ TEST(FrameSpec, ReadsRangesStepsAndListsInTheOrderGiven) {
         {"1-4,2-6", {1, 2, 3, 4, 5, 6}}, // a frame named twice is rendered once
         {"99999999", {99999999}},
     };
-    for (const SpecCase& c : cases) {
-        EXPECT_EQ(ParseFrameSpec(c.spec), c.frames) << c.spec;
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(ParseFrameList(c.spec), c.frames) << c.spec;
     }
 }
 
-TEST(FrameSpec, RefusesWhatIsNotAFrameList) {
+TEST(FrameList, RefusesWhatIsNotAFrameList) {
     for (const char* spec :
          {"", "a", "1-", "-5", "5-1", "1-10x0", "1-10x", "1-10x-2", "1,,2", "1,", " 1", "1 ", "+1",
           "1.5", "100000000", "1-2-3", "1-10y2", "0-1000000"}) {
         try {
-            ParseFrameSpec(spec);
+            ParseFrameList(spec);
             ADD_FAILURE() << "'" << spec << "' was taken";
         } catch (const HostError& error) {
             EXPECT_EQ(error.Code(), EXIT_USAGE) << spec;

@@ -1,4 +1,4 @@
-#include "host/frame_spec.h"
+#include "host/frame_list.h"
 
 #include "host/host_error.h"
 #include "host/numbers.h"
@@ -57,7 +57,7 @@ Range ParseItem(const std::string& spec, const std::string& item) {
 
 } // namespace
 
-std::vector<int> ParseFrameSpec(const std::string& spec) {
+std::vector<int> ParseFrameList(const std::string& spec) {
     std::vector<int> frames;
     std::unordered_set<int> seen;
     std::size_t start = 0;

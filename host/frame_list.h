@@ -12,4 +12,4 @@ constexpr int MAX_FRAME_NUMBER = 99999999;
 constexpr std::size_t MAX_FRAME_COUNT = 1000000;
 
 // The frames in the order given; HostError (EXIT_USAGE) for anything else.
-std::vector<int> ParseFrameSpec(const std::string& spec);
+std::vector<int> ParseFrameList(const std::string& spec);
