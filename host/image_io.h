@@ -7,8 +7,8 @@
 #include <string>
 
 // Reading and writing PNG and TIFF files through Windows' imaging component,
-// and by hand the uncompressed TIFF layouts that it refuses. Failures throw
-// HostError with EXIT_BAD_INPUT.
+// and by hand the TIFF layouts that it refuses (uncompressed, PackBits or
+// LZW). Failures throw HostError with EXIT_BAD_INPUT.
 
 // Any PNG or TIFF as 16-bit RGBA: grey, grey+alpha, RGB, RGBA or palette, 1 to
 // 16 bits a sample. 16-bit samples as stored, 8-bit ones and palette entries

@@ -2,6 +2,7 @@
 
 #include "host/imaging.h"
 #include "host/sample_layout.h"
+#include "host/tiff_codecs.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +30,13 @@ class ReadOnlyFile {
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
+    std::uint64_t Size() const {
+        LARGE_INTEGER size{};
+        return handle_ != INVALID_HANDLE_VALUE && GetFileSizeEx(handle_, &size) != 0
+                   ? static_cast<std::uint64_t>(size.QuadPart)
+                   : 0;
+    }
+
     // Whether all `size` bytes at `offset` were read.
     bool ReadAt(std::uint64_t offset, void* bytes, std::size_t size) const {
         if (handle_ == INVALID_HANDLE_VALUE || size > MAXDWORD) {
@@ -55,7 +63,9 @@ enum TiffTag : std::uint16_t {
     TIFF_STRIP_OFFSETS = 273,
     TIFF_SAMPLES_PER_PIXEL = 277,
     TIFF_ROWS_PER_STRIP = 278,
+    TIFF_STRIP_BYTE_COUNTS = 279,
     TIFF_PLANAR_CONFIGURATION = 284,
+    TIFF_PREDICTOR = 317,
     TIFF_COLOUR_MAP = 320,
     TIFF_TILE_WIDTH = 322,
     TIFF_SAMPLE_FORMAT = 339,
@@ -70,7 +80,9 @@ constexpr std::uint16_t TIFF_TAGS[] = {
     TIFF_STRIP_OFFSETS,
     TIFF_SAMPLES_PER_PIXEL,
     TIFF_ROWS_PER_STRIP,
+    TIFF_STRIP_BYTE_COUNTS,
     TIFF_PLANAR_CONFIGURATION,
+    TIFF_PREDICTOR,
     TIFF_COLOUR_MAP,
     TIFF_TILE_WIDTH,
     TIFF_SAMPLE_FORMAT,
@@ -182,6 +194,19 @@ std::string TiffCompression(std::uint32_t compression) {
     return found == names.end() ? "type " + std::to_string(compression) : found->second;
 }
 
+enum TiffCompressionCode : std::uint32_t {
+    TIFF_UNCOMPRESSED = 1,
+    TIFF_LZW = 5,
+    TIFF_PACKBITS = 32773,
+};
+
+// Horizontal differencing, as a TIFF's predictor tag says; only LZW strips
+// carry a predictor here, as libtiff, which most tools write with, has it.
+bool HorizontalDifferencing(const TiffDirectory& tiff) {
+    return tiff.Value(TIFF_COMPRESSION, TIFF_UNCOMPRESSED) == TIFF_LZW &&
+           tiff.Value(TIFF_PREDICTOR, 1) == 2;
+}
+
 // What keeps a TIFF's samples from being read here, or nothing.
 std::string TiffObstacle(const TiffDirectory& tiff) {
     for (const std::uint32_t format : tiff.Values(TIFF_SAMPLE_FORMAT)) {
@@ -191,8 +216,15 @@ std::string TiffObstacle(const TiffDirectory& tiff) {
                                  : "sample format " + std::to_string(format);
         }
     }
-    if (const std::uint32_t compression = tiff.Value(TIFF_COMPRESSION, 1); compression != 1) {
+    const std::uint32_t compression = tiff.Value(TIFF_COMPRESSION, TIFF_UNCOMPRESSED);
+    if (compression != TIFF_UNCOMPRESSED && compression != TIFF_LZW &&
+        compression != TIFF_PACKBITS) {
         return TiffCompression(compression) + " compression";
+    }
+    if (const std::uint32_t predictor = tiff.Value(TIFF_PREDICTOR, 1);
+        compression == TIFF_LZW && predictor != 1 && predictor != 2) {
+        return predictor == 3 ? "a floating-point predictor"
+                              : "predictor " + std::to_string(predictor);
     }
     if (tiff.Value(TIFF_PLANAR_CONFIGURATION, 1) == 2 &&
         tiff.Value(TIFF_SAMPLES_PER_PIXEL, 1) > 1) {
@@ -230,6 +262,9 @@ TiffLayout TiffLayoutOf(const TiffDirectory& tiff) {
                         (channels ? NameOf(*channels) : TiffColourSpace(photometric, samples)) +
                         " TIFF";
     found.obstacle = TiffObstacle(tiff);
+    if (found.obstacle.empty() && HorizontalDifferencing(tiff) && bits[0] != 8 && bits[0] != 16) {
+        found.obstacle = "a predictor for " + std::to_string(bits[0]) + "-bit samples";
+    }
     if (channels && readableDepth && found.obstacle.empty()) {
         // Any extra sample is taken as alpha, associated or not, as for the
         // imaging component's formats.
@@ -257,7 +292,8 @@ std::optional<std::vector<BMM_Color_64>> TiffPalette(const TiffDirectory& tiff, 
 
 // A TIFF read by hand, for the layouts that the imaging component refuses
 // although TIFF allows them (under Wine: 2-bit grey, 16-bit grey+alpha).
-// Uncompressed strips only, as tools write TIFFs unless told otherwise.
+// Strips uncompressed, PackBits or LZW, as tools write TIFFs; a strip at a
+// time, so that a row costs no more than its strip's decoding.
 class TiffStripSource final : public ImageSource {
   public:
     explicit TiffStripSource(const std::string& path) : path_(path), file_(path) {
@@ -280,9 +316,15 @@ class TiffStripSource final : public ImageSource {
         rowBytes_ = RowBytes(width, *layout);
         bigEndian_ = tiff->bigEndian;
         whiteIsZero_ = tiff->Value(TIFF_PHOTOMETRIC, 1) == 0;
+        compression_ = tiff->Value(TIFF_COMPRESSION, TIFF_UNCOMPRESSED);
+        differencing_ = HorizontalDifferencing(*tiff);
         stripOffsets_ = tiff->Values(TIFF_STRIP_OFFSETS);
-        if (width == 0 || height == 0 || rowsPerStrip_ == 0 ||
-            stripOffsets_.size() < (std::uint64_t{height} + rowsPerStrip_ - 1) / rowsPerStrip_) {
+        stripBytes_ = tiff->Values(TIFF_STRIP_BYTE_COUNTS);
+        const std::uint64_t strips =
+            rowsPerStrip_ == 0 ? 0 : (std::uint64_t{height} + rowsPerStrip_ - 1) / rowsPerStrip_;
+        // Compressed strips are only as long as their byte counts say.
+        if (width == 0 || height == 0 || rowsPerStrip_ == 0 || stripOffsets_.size() < strips ||
+            (compression_ != TIFF_UNCOMPRESSED && stripBytes_.size() < strips)) {
             Fail(unreadable);
         }
         if (layout->channels == Channels::Palette) {
@@ -295,14 +337,14 @@ class TiffStripSource final : public ImageSource {
     }
 
     void ReadRow(UINT y, std::uint16_t* samples) override {
-        const std::uint64_t at =
-            stripOffsets_[y / rowsPerStrip_] + std::uint64_t{y % rowsPerStrip_} * rowBytes_;
-        row_.resize(rowBytes_);
-        if (!file_.ReadAt(at, row_.data(), row_.size())) {
-            Fail("cannot read the pixels of '" + path_ + "'");
+        const std::uint32_t strip = y / rowsPerStrip_;
+        if (strip != stripIndex_) {
+            strip_ = ReadStrip(strip);
+            stripIndex_ = strip;
         }
+        const BYTE* row = strip_.data() + std::uint64_t{y % rowsPerStrip_} * rowBytes_;
         const auto perPixel = static_cast<std::size_t>(layout->samples);
-        UnpackSamples(row_.data(), layout->bits, bigEndian_, width * perPixel, samples);
+        UnpackSamples(row, layout->bits, bigEndian_, width * perPixel, samples);
         if (whiteIsZero_) {
             const auto largest = static_cast<std::uint16_t>((1u << layout->bits) - 1);
             for (std::size_t i = 0; i < width * perPixel; i += perPixel) {
@@ -312,14 +354,46 @@ class TiffStripSource final : public ImageSource {
     }
 
   private:
+    // Strip `strip`'s rows, decompressed and with any differencing undone.
+    std::vector<BYTE> ReadStrip(std::uint32_t strip) const {
+        const std::uint32_t rows = std::min(rowsPerStrip_, height - strip * rowsPerStrip_);
+        const std::size_t size = rows * rowBytes_;
+        const std::string unreadable = "cannot read the pixels of '" + path_ + "'";
+        // A byte count beyond the file is refused before anything is
+        // allocated for it.
+        const std::uint64_t stored =
+            compression_ == TIFF_UNCOMPRESSED ? size : std::uint64_t{stripBytes_[strip]};
+        std::vector<BYTE> bytes;
+        if (stored > file_.Size()) {
+            Fail(unreadable);
+        }
+        bytes.resize(stored);
+        if (!file_.ReadAt(stripOffsets_[strip], bytes.data(), bytes.size())) {
+            Fail(unreadable);
+        }
+        if (compression_ == TIFF_PACKBITS) {
+            bytes = UnpackBits(bytes, size, path_);
+        } else if (compression_ == TIFF_LZW) {
+            bytes = UnpackLzw(bytes, size, path_);
+        }
+        if (differencing_) {
+            UndoHorizontalDifferencing(bytes, rowBytes_, layout->samples, layout->bits, bigEndian_);
+        }
+        return bytes;
+    }
+
     std::string path_;
     ReadOnlyFile file_;
     bool bigEndian_ = false;
     bool whiteIsZero_ = false;
+    std::uint32_t compression_ = TIFF_UNCOMPRESSED;
+    bool differencing_ = false;
     std::uint32_t rowsPerStrip_ = 0;
-    std::uint64_t rowBytes_ = 0;
+    std::size_t rowBytes_ = 0;
     std::vector<std::uint32_t> stripOffsets_;
-    std::vector<BYTE> row_;
+    std::vector<std::uint32_t> stripBytes_;
+    std::uint32_t stripIndex_ = UINT32_MAX; // the strip in `strip_`: none yet
+    std::vector<BYTE> strip_;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// TIFFs read by hand, for the uncompressed layouts that the imaging component
-// refuses.
+// TIFFs read by hand, for the layouts that the imaging component refuses;
+// strips uncompressed, PackBits or LZW.
 
 #include "host/image_source.h"
 
@@ -10,7 +10,7 @@
 
 namespace imageio {
 
-// The TIFF at `path` as uncompressed strips; fails saying what the file is
+// The TIFF at `path` read strip by strip; fails saying what the file is
 // when it is no TIFF or one whose samples cannot be read here.
 std::unique_ptr<ImageSource> OpenTiffStrips(const std::string& path);
 

@@ -191,6 +191,25 @@ RawImage CompressionTag(RawImage image, std::uint16_t compression) {
     return image;
 }
 
+constexpr std::uint16_t LZW = 5;
+constexpr std::uint16_t PACKBITS = 32773;
+constexpr std::uint16_t DEFLATE = 8;
+
+RawImage Compressed(RawImage image, std::uint16_t compression, std::uint16_t predictor = 1,
+                    int rowsPerStrip = 0) {
+    image.tiffCompression = compression;
+    image.tiffPredictor = predictor;
+    image.tiffRowsPerStrip = rowsPerStrip;
+    return image;
+}
+
+// A TIFF whose one strip holds `strip` as it is, for damaged data.
+RawImage WithStrip(RawImage image, std::uint16_t compression, std::vector<std::uint8_t> strip) {
+    image.tiffCompression = compression;
+    image.tiffStrip = std::move(strip);
+    return image;
+}
+
 // Entry i: (i's low byte, i's high byte, 255 − i's low byte), distinct in every channel.
 std::vector<std::array<std::uint8_t, 3>> Ramp(std::size_t entries) {
     std::vector<std::array<std::uint8_t, 3>> palette;
@@ -278,6 +297,30 @@ TEST(ImageFiles, FramesOfEveryLayoutReadAsExactSixteenBitRgba) {
         {"16-bit grey+alpha, big-endian",
          BigEndian(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16)), TIFF_ONLY,
          greyAlpha16Pixels},
+        {"16-bit grey+alpha, LZW",
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16), LZW), TIFF_ONLY,
+         greyAlpha16Pixels},
+        {"16-bit grey+alpha, LZW, predictor",
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16), LZW, 2), TIFF_ONLY,
+         greyAlpha16Pixels},
+        {"16-bit grey+alpha, big-endian, LZW, predictor",
+         BigEndian(Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16), LZW, 2)),
+         TIFF_ONLY, greyAlpha16Pixels},
+        {"16-bit grey+alpha, LZW, predictor, a strip a row",
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16), LZW, 2, 1), TIFF_ONLY,
+         greyAlpha16Pixels},
+        {"16-bit grey+alpha, PackBits",
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, greyAlpha16), PACKBITS), TIFF_ONLY,
+         greyAlpha16Pixels},
+        {"2-bit grey, LZW",
+         Compressed(ThreeByTwo(RawLayout::Grey, 2, {0, 1, 2, 3, 2, 1}), LZW),
+         TIFF_ONLY,
+         {Grey(0), Grey(0x5555), Grey(0xAAAA), Grey(0xFFFF), Grey(0xAAAA), Grey(0x5555)}},
+        {"2-bit grey, PackBits, white is zero, a strip a row",
+         WhiteIsZero(
+             Compressed(ThreeByTwo(RawLayout::Grey, 2, {0, 1, 2, 3, 2, 1}), PACKBITS, 1, 1)),
+         TIFF_ONLY,
+         {Grey(0xFFFF), Grey(0xAAAA), Grey(0x5555), Grey(0), Grey(0x5555), Grey(0xAAAA)}},
         {"8-bit RGB",
          ThreeByTwo(RawLayout::Rgb, 8,
                     {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0, 0, 0, 0xFF, 0xFF,
@@ -325,6 +368,13 @@ TEST(ImageFiles, FramesOfEveryLayoutReadAsExactSixteenBitRgba) {
           Rgb8(254, 0, 1)}},
         {"16-bit palette",
          ThreeByTwo(RawLayout::Palette, 16, {0, 0x1234, 0xFFFF, 0x0100, 1, 0xFEDC}, Ramp(65536)),
+         TIFF_ONLY,
+         {Rgb8(0, 0, 255), Rgb8(0x34, 0x12, 0xCB), Rgb8(0xFF, 0xFF, 0), Rgb8(0, 1, 255),
+          Rgb8(1, 0, 254), Rgb8(0xDC, 0xFE, 0x23)}},
+        {"16-bit palette, LZW, predictor",
+         Compressed(ThreeByTwo(RawLayout::Palette, 16, {0, 0x1234, 0xFFFF, 0x0100, 1, 0xFEDC},
+                               Ramp(65536)),
+                    LZW, 2),
          TIFF_ONLY,
          {Rgb8(0, 0, 255), Rgb8(0x34, 0x12, 0xCB), Rgb8(0xFF, 0xFF, 0), Rgb8(0, 1, 255),
           Rgb8(1, 0, 254), Rgb8(0xDC, 0xFE, 0x23)}},
@@ -389,6 +439,17 @@ TEST(ImageFiles, MasksOfOneChannelsWorthReadAsBytes) {
              {0x1212, 0xFFFF, 0x8080, 0, 0xFFFF, 0x4000, 0x0101, 2, 0, 0xFFFF, 0x7878, 0x9A9A}),
          PNG_AND_TIFF,
          {0x12, 0x80, 0xFF, 1, 0, 0x78}},
+        {"16-bit grey+alpha, LZW, predictor, alpha ignored",
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16,
+                               {0x1212, 0xFFFF, 0x8080, 0, 0xFFFF, 0x4000, 0x0101, 2, 0, 0xFFFF,
+                                0x7878, 0x9A9A}),
+                    LZW, 2),
+         TIFF_ONLY,
+         {0x12, 0x80, 0xFF, 1, 0, 0x78}},
+        {"2-bit grey, PackBits",
+         Compressed(ThreeByTwo(RawLayout::Grey, 2, {0, 1, 2, 3, 2, 1}), PACKBITS),
+         TIFF_ONLY,
+         {0, 85, 170, 255, 170, 85}},
         {"8-bit palette of greys",
          ThreeByTwo(RawLayout::Palette, 8, {2, 1, 0, 3, 3, 1},
                     {{0, 0, 0}, {40, 40, 40}, {255, 255, 255}, {128, 128, 128}}),
@@ -428,6 +489,44 @@ TEST(ImageFiles, MasksOfOneChannelsWorthReadAsBytes) {
             EXPECT_EQ(mask.height, 2);
             EXPECT_EQ(mask.bytes, c.bytes);
         }
+    }
+}
+
+// Strips long enough for LZW to widen its codes to 12 bits and clear its
+// table, and for PackBits to mix repeats with literals, the last strip short.
+TEST(ImageFiles, LongCompressedStripsReadBackExactly) {
+    RawImage image{RawLayout::GreyAlpha, 16, 200, 30, {}, {}};
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < 2 * image.width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const auto sample = y < 5    ? std::uint16_t{0x4141}
+                                : y < 10 ? static_cast<std::uint16_t>(x * 300 + y)
+                                         : static_cast<std::uint16_t>(noise >> 16);
+            image.samples.push_back(sample);
+        }
+    }
+    std::vector<BMM_Color_64> pixels;
+    for (std::size_t i = 0; i < image.samples.size(); i += 2) {
+        const std::uint16_t grey = image.samples[i];
+        pixels.push_back(BMM_Color_64{grey, grey, grey, image.samples[i + 1]});
+    }
+    const struct {
+        const char* name;
+        RawImage image;
+    } cases[] = {
+        {"LZW", Compressed(image, LZW, 1, 7)},
+        {"LZW, predictor", Compressed(image, LZW, 2, 7)},
+        {"LZW, predictor, big-endian", BigEndian(Compressed(image, LZW, 2, 7))},
+        {"PackBits", Compressed(image, PACKBITS, 1, 7)},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameImage frame = ReadFrameImage(WriteRaw(folder, "long", Container::Tiff, c.image));
+        EXPECT_EQ(frame.width, 200);
+        EXPECT_EQ(frame.height, 30);
+        EXPECT_EQ(frame.pixels, pixels);
     }
 }
 
@@ -507,11 +606,38 @@ TEST(ImageFiles, RefusalsSayWhatTheFileIs) {
         {"CMYK", ReadAs::Mask, Container::Tiff,
          ThreeByTwo(RawLayout::Cmyk, 8, std::vector<std::uint16_t>(24, 0)),
          "'PATH' is a 32bpp CMYK TIFF, not a mask"},
-        {"16-bit grey+alpha, LZW", ReadAs::Frame, Container::Tiff,
-         CompressionTag(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)), 5),
-         "'PATH' is a 16-bit grey+alpha TIFF with LZW compression, which cannot be read"},
+        {"16-bit grey+alpha, Deflate", ReadAs::Frame, Container::Tiff,
+         CompressionTag(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)),
+                        DEFLATE),
+         "'PATH' is a 16-bit grey+alpha TIFF with Deflate compression, which cannot be read"},
+        {"16-bit grey+alpha, LZW, floating-point predictor", ReadAs::Frame, Container::Tiff,
+         Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)), LZW,
+                    3),
+         "'PATH' is a 16-bit grey+alpha TIFF with a floating-point predictor, which cannot be "
+         "read"},
+        {"2-bit grey, LZW, predictor", ReadAs::Mask, Container::Tiff,
+         Compressed(ThreeByTwo(RawLayout::Grey, 2, std::vector<std::uint16_t>(6, 0)), LZW, 2),
+         "'PATH' is a 2-bit grey TIFF with a predictor for 2-bit samples, which cannot be read"},
+        // Clear, then 300 before the table holds it.
+        {"16-bit grey+alpha, LZW, a code out of range", ReadAs::Frame, Container::Tiff,
+         WithStrip(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)), LZW,
+                   {0x80, 0x4B, 0x00}),
+         "'PATH' has damaged LZW data: a code out of range"},
+        // Clear, 'A', end: one byte of the strip's 24.
+        {"16-bit grey+alpha, LZW, ending early", ReadAs::Frame, Container::Tiff,
+         WithStrip(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)), LZW,
+                   {0x80, 0x10, 0x60, 0x20}),
+         "'PATH' has damaged LZW data: fewer pixels than its size needs"},
+        {"2-bit grey, PackBits, literal cut short", ReadAs::Mask, Container::Tiff,
+         WithStrip(ThreeByTwo(RawLayout::Grey, 2, std::vector<std::uint16_t>(6, 0)), PACKBITS,
+                   {0x05, 1, 2}),
+         "'PATH' has damaged PackBits data: a run of bytes cut short"},
+        {"2-bit grey, PackBits, one row of two", ReadAs::Mask, Container::Tiff,
+         WithStrip(ThreeByTwo(RawLayout::Grey, 2, std::vector<std::uint16_t>(6, 0)), PACKBITS,
+                   {0x00, 0}),
+         "'PATH' has damaged PackBits data: fewer pixels than its size needs"},
         {"2-bit grey, Deflate", ReadAs::Mask, Container::Tiff,
-         CompressionTag(ThreeByTwo(RawLayout::Grey, 2, std::vector<std::uint16_t>(6, 0)), 8),
+         CompressionTag(ThreeByTwo(RawLayout::Grey, 2, std::vector<std::uint16_t>(6, 0)), DEFLATE),
          "'PATH' is a 2-bit grey TIFF with Deflate compression, which cannot be read"},
     };
 

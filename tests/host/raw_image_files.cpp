@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <fstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -174,7 +175,9 @@ std::vector<std::uint32_t> TiffColourMap(const RawImage& image) {
     return map;
 }
 
-std::vector<TiffEntry> TiffEntries(const RawImage& image, std::uint32_t stripBytes) {
+std::vector<TiffEntry> TiffEntries(const RawImage& image, std::uint32_t rowsPerStrip,
+                                   const std::vector<std::uint32_t>& stripOffsets,
+                                   const std::vector<std::uint32_t>& stripBytes) {
     const auto samples = static_cast<std::uint32_t>(SamplesPerPixel(image.layout));
     const auto bits = static_cast<std::uint32_t>(image.bits);
     std::vector<TiffEntry> entries = {
@@ -183,12 +186,15 @@ std::vector<TiffEntry> TiffEntries(const RawImage& image, std::uint32_t stripByt
         {258, 3, std::vector<std::uint32_t>(samples, bits)},
         {259, 3, {image.tiffCompression}},
         {262, 3, {TiffPhotometric(image)}},
-        {273, 4, {8}}, // the strip follows the header
+        {273, 4, stripOffsets},
         {277, 3, {samples}},
-        {278, 4, {static_cast<std::uint32_t>(image.height)}},
-        {279, 4, {stripBytes}},
+        {278, 4, {rowsPerStrip}},
+        {279, 4, stripBytes},
         {284, 3, {1}},
     };
+    if (image.tiffPredictor != 1) {
+        entries.push_back({317, 3, {image.tiffPredictor}});
+    }
     if (image.layout == RawLayout::Palette) {
         entries.push_back({320, 3, TiffColourMap(image)});
     }
@@ -198,8 +204,8 @@ std::vector<TiffEntry> TiffEntries(const RawImage& image, std::uint32_t stripByt
     return entries;
 }
 
-// Header, strip, values too long for their entry, then the directory.
-Bytes TiffFile(const std::vector<TiffEntry>& entries, const Bytes& strip, bool bigEndian) {
+// Header, strips, values too long for their entry, then the directory.
+Bytes TiffFile(const std::vector<TiffEntry>& entries, const Bytes& strips, bool bigEndian) {
     const auto put = [&](Bytes& out, std::uint32_t value, int size) {
         Put(out, value, size, bigEndian);
     };
@@ -208,7 +214,7 @@ Bytes TiffFile(const std::vector<TiffEntry>& entries, const Bytes& strip, bool b
     };
     Bytes out = bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
     put(out, 0, 4); // the directory's offset, set below
-    out.insert(out.end(), strip.begin(), strip.end());
+    out.insert(out.end(), strips.begin(), strips.end());
     std::vector<std::uint32_t> offsets;
     for (const TiffEntry& entry : entries) {
         offsets.push_back(0);
@@ -242,6 +248,110 @@ Bytes TiffFile(const std::vector<TiffEntry>& entries, const Bytes& strip, bool b
         out.insert(out.end(), field.begin(), field.end());
     }
     put(out, 0, 4); // no further directory
+    return out;
+}
+
+// A row with each 8- or 16-bit sample replaced by its difference from the
+// same channel of the pixel before it (TIFF predictor 2).
+std::vector<std::uint16_t> Differenced(const RawImage& image, int row) {
+    const auto perPixel = static_cast<std::size_t>(SamplesPerPixel(image.layout));
+    const auto perRow = static_cast<std::size_t>(image.width) * perPixel;
+    const auto from =
+        image.samples.begin() + static_cast<std::ptrdiff_t>(perRow * static_cast<std::size_t>(row));
+    std::vector<std::uint16_t> samples(from, from + static_cast<std::ptrdiff_t>(perRow));
+    const unsigned mask = image.bits == 16 ? 0xFFFF : 0xFF;
+    for (std::size_t i = perRow; i-- > perPixel;) {
+        samples[i] = static_cast<std::uint16_t>((samples[i] - samples[i - perPixel]) & mask);
+    }
+    return samples;
+}
+
+// PackBits: runs of three or more equal bytes as a repeat, the rest as
+// literals, at most 128 bytes to a header.
+Bytes PackBits(const Bytes& data) {
+    Bytes out;
+    std::size_t at = 0;
+    const auto runAt = [&](std::size_t i) {
+        std::size_t run = 1;
+        while (i + run < data.size() && run < 128 && data[i + run] == data[i]) {
+            ++run;
+        }
+        return run;
+    };
+    while (at < data.size()) {
+        if (const std::size_t run = runAt(at); run >= 3) {
+            out.push_back(static_cast<std::uint8_t>(257 - run)); // -(run - 1)
+            out.push_back(data[at]);
+            at += run;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < data.size() && end - at < 128 && runAt(end) < 3) {
+            ++end;
+        }
+        out.push_back(static_cast<std::uint8_t>(end - at - 1));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end;
+    }
+    return out;
+}
+
+// TIFF's LZW: codes high bit first, 9 bits wide after each clear, one bit
+// wider as soon as the next free code reaches 512, 1024 or 2048 (the decoder,
+// an entry behind, widens at 511...); cleared before the table is full.
+Bytes Lzw(const Bytes& data) {
+    constexpr unsigned CLEAR = 256, END = 257, FIRST_FREE = 258, LAST_FREE = 4094;
+    Bytes out;
+    std::uint32_t bits = 0;
+    unsigned bitCount = 0;
+    unsigned width = 9;
+    const auto put = [&](unsigned code) {
+        bits = bits << width | code;
+        bitCount += width;
+        while (bitCount >= 8) {
+            bitCount -= 8;
+            out.push_back(static_cast<std::uint8_t>(bits >> bitCount));
+        }
+    };
+    std::unordered_map<std::uint32_t, unsigned> table; // (prefix code << 8 | byte) -> code
+    unsigned next = FIRST_FREE;
+    const auto added = [&]() { // after a code: the table grows by the entry it starts
+        if (next == LAST_FREE) {
+            put(CLEAR);
+            table.clear();
+            next = FIRST_FREE;
+            width = 9;
+            return;
+        }
+        ++next;
+        if (next == (1u << width) && width < 12) {
+            ++width;
+        }
+    };
+    put(CLEAR);
+    if (!data.empty()) {
+        unsigned current = data[0];
+        for (std::size_t i = 1; i < data.size(); ++i) {
+            const std::uint32_t key = current << 8 | data[i];
+            if (const auto found = table.find(key); found != table.end()) {
+                current = found->second;
+                continue;
+            }
+            put(current);
+            if (next != LAST_FREE) {
+                table[key] = next;
+            }
+            added();
+            current = data[i];
+        }
+        put(current);
+        added();
+    }
+    put(END);
+    if (bitCount > 0) {
+        out.push_back(static_cast<std::uint8_t>(bits << (8 - bitCount)));
+    }
     return out;
 }
 
@@ -295,11 +405,39 @@ void WriteRawPng(const std::string& path, const RawImage& image) {
 
 void WriteRawTiff(const std::string& path, const RawImage& image) {
     CheckShape(image);
-    Bytes strip;
-    for (int row = 0; row < image.height; ++row) {
-        const Bytes packed = PackRow(image, row, image.tiffBigEndian);
-        strip.insert(strip.end(), packed.begin(), packed.end());
+    const int rowsPerStrip = image.tiffRowsPerStrip > 0 ? image.tiffRowsPerStrip : image.height;
+    Bytes strips;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> sizes;
+    for (int top = 0; top < image.height; top += rowsPerStrip) {
+        Bytes strip;
+        for (int row = top; row < std::min(top + rowsPerStrip, image.height); ++row) {
+            Bytes packed;
+            if (image.tiffPredictor == 2) {
+                RawImage differenced = image;
+                differenced.samples = Differenced(image, row);
+                differenced.height = 1;
+                packed = PackRow(differenced, 0, image.tiffBigEndian);
+            } else {
+                packed = PackRow(image, row, image.tiffBigEndian);
+            }
+            // PackBits packs each row by itself, as the format has it.
+            if (image.tiffCompression == 32773) {
+                packed = PackBits(packed);
+            }
+            strip.insert(strip.end(), packed.begin(), packed.end());
+        }
+        if (image.tiffCompression == 5) {
+            strip = Lzw(strip);
+        }
+        if (!image.tiffStrip.empty()) {
+            strip = image.tiffStrip;
+        }
+        offsets.push_back(static_cast<std::uint32_t>(8 + strips.size())); // after the header
+        sizes.push_back(static_cast<std::uint32_t>(strip.size()));
+        strips.insert(strips.end(), strip.begin(), strip.end());
     }
-    WriteFile(path, TiffFile(TiffEntries(image, static_cast<std::uint32_t>(strip.size())), strip,
-                             image.tiffBigEndian));
+    WriteFile(path,
+              TiffFile(TiffEntries(image, static_cast<std::uint32_t>(rowsPerStrip), offsets, sizes),
+                       strips, image.tiffBigEndian));
 }

@@ -8,7 +8,7 @@
 // PNG and TIFF files written byte by byte, in layouts that the imaging
 // component cannot encode (1-bit grey, grey+alpha, palette, 16-bit grey+alpha
 // TIFF...), so that reading them is tested on real files as other tools write
-// them. Uncompressed; a TIFF in one strip.
+// them. PNG uncompressed; TIFF uncompressed, PackBits or LZW, in strips.
 
 // The layouts that both formats name, and CMYK, which only TIFF does.
 enum class RawLayout { Grey, GreyAlpha, Rgb, Rgba, Palette, Cmyk };
@@ -29,8 +29,14 @@ struct RawImage {
 
     // TIFF only, as other tools may write it:
     bool tiffBigEndian = false;
-    bool tiffWhiteIsZero = false;      // grey stored inverted (photometric 0)
-    std::uint16_t tiffCompression = 1; // only the tag: the strip stays uncompressed
+    bool tiffWhiteIsZero = false; // grey stored inverted (photometric 0)
+    // 1 none, 5 LZW, 32773 PackBits; any other is only the tag, over
+    // uncompressed strips.
+    std::uint16_t tiffCompression = 1;
+    std::uint16_t tiffPredictor = 1; // 2 differences 8- and 16-bit samples; others only the tag
+    int tiffRowsPerStrip = 0;        // 0: one strip
+    // When set, the one strip's bytes as they are, for damaged data.
+    std::vector<std::uint8_t> tiffStrip = {};
 };
 
 void WriteRawPng(const std::string& path, const RawImage& image);
