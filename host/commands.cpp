@@ -162,7 +162,7 @@ int RunSetup(const SetupCommand& command) {
     FilterPtr filter = CreateFilter(library);
     const bool exists = GetFileAttributesA(command.settings.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (exists) {
-        LoadSettingsBlock(*filter, ReadSettingsBlock(*filter, command.settings), command.settings);
+        LoadSettingsFile(*filter, command.settings);
     }
     const GlowSettings loaded = SavedSettings(*filter);
     const DialogHostWindow window("glowhost setup");

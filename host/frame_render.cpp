@@ -34,28 +34,6 @@ FrameImage ReadBack(Bitmap& bitmap) {
 
 } // namespace
 
-std::vector<std::uint8_t> ReadSettingsBlock(ImageFilter& filter, const std::string& path) {
-    const unsigned long size = filter.EvaluateConfigure();
-    // One byte more than a block tells a longer file; no need to read on.
-    std::vector<std::uint8_t> block = ReadFileStart(path, std::size_t{size} + 1);
-    if (block.size() != size) {
-        const std::string found =
-            block.size() > size
-                ? "more than " + std::to_string(size) + " bytes"
-                : std::to_string(block.size()) + " bytes, not " + std::to_string(size);
-        throw HostError(EXIT_BAD_INPUT, "'" + path + "' is not a settings block: " + found);
-    }
-    return block;
-}
-
-void LoadSettingsBlock(ImageFilter& filter, const std::vector<std::uint8_t>& block,
-                       const std::string& path) {
-    std::vector<std::uint8_t> copy = block; // the host hands out a block of its own
-    if (filter.LoadConfigure(copy.data()) == 0) {
-        throw HostError(EXIT_BAD_INPUT, "the plug-in refused the settings block '" + path + "'");
-    }
-}
-
 RenderedScene ReadScene(const std::string& frame, const std::string& life, const std::string& mtl) {
     RenderedScene scene;
     scene.frame = ReadFrameImage(frame);

@@ -14,13 +14,6 @@
 
 class ProgressWindow;
 
-// A settings block as read from its file, checked for size; HostError
-// (EXIT_BAD_INPUT) otherwise. Read at most one byte past a block.
-std::vector<std::uint8_t> ReadSettingsBlock(ImageFilter& filter, const std::string& path);
-// Loads `block` into `filter`; HostError (EXIT_BAD_INPUT) when refused.
-void LoadSettingsBlock(ImageFilter& filter, const std::vector<std::uint8_t>& block,
-                       const std::string& path);
-
 // The frame and its masks from their files; the masks must match the frame.
 RenderedScene ReadScene(const std::string& frame, const std::string& life, const std::string& mtl);
 

@@ -13,6 +13,11 @@
 // layout; HostError (EXIT_BAD_PLUGIN) for a block of another size.
 GlowSettings SavedSettings(ImageFilter& filter);
 
+// Loads the settings block file `path` into `filter`, read no further than
+// one byte past a block; HostError (EXIT_BAD_INPUT) for a file that is no
+// block or a block the filter refuses.
+void LoadSettingsFile(ImageFilter& filter, const std::string& path);
+
 // Loads `settings` into `filter`; HostError (EXIT_BAD_INPUT) when refused.
 void LoadSettings(ImageFilter& filter, const GlowSettings& settings, const std::string& what);
 
