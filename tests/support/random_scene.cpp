@@ -283,6 +283,9 @@ SceneRender RenderScene(const GlowScene& scene, const glow::RenderOptions& optio
         std::uint8_t* channel = storage.AddChannel(MTL_EFFECTS_CHANNEL_ID, 0, 1);
         std::copy(scene.channel.begin(), scene.channel.end(), channel);
     }
+    // Failing reads keep the storage's read contract: single-pixel reads
+    // fail only in rows whose whole reads fail too, so that both render paths
+    // are held to the same frame.
     if (scene.failingRow >= 0) {
         const int failing = scene.failingRow;
         const int width = scene.width;
