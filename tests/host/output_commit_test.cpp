@@ -1,0 +1,224 @@
+// How outputs reach their paths: complete or not at all, one frame's files
+// as one, and what dead writers leave behind.
+
+#include "host/atomic_file.h"
+#include "host/host_error.h"
+#include "host/image_io.h"
+#include "host_test_files.h"
+
+#include "sdk/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Temporaries(const ScratchFolder& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : folder.Files()) {
+        if (name.find(".partial-") != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// Sets a file's last write an hour back, as a temporary left by a run
+// killed an hour ago has it.
+void AgeByAnHour(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ull * 10'000'000;
+    const FILETIME hourAgo{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &hourAgo));
+    CloseHandle(file);
+}
+
+struct FullDiskCase {
+    const char* name;
+    std::uint64_t room; // bytes each file may hold
+    // The files in place before, then the writes that fail.
+    std::function<std::vector<FileWrite>(const ScratchFolder&)> writes;
+    const char* fullFile; // the file the failure names
+};
+
+class FullDisk : public testing::TestWithParam<FullDiskCase> {
+  protected:
+    ScratchFolder folder_;
+};
+
+// However a full disk meets the writes, the one line names the file that
+// did not fit, every file in place stays as it was, and no temporary stays.
+TEST_P(FullDisk, FailsNamingTheFileAndTouchesNothing) {
+    const std::vector<std::string> names = {"frame.tif", "view.png", "mask.png", "look.bin"};
+    for (const std::string& name : names) {
+        WriteText(folder_.Path(name), "the good " + name);
+    }
+    const std::vector<FileWrite> writes = GetParam().writes(folder_);
+    try {
+        const SimulatedFullDisk disk(GetParam().room);
+        ReplaceWithCompleteFiles(writes);
+        ADD_FAILURE() << "no failure";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.Code(), EXIT_BAD_INPUT);
+        EXPECT_EQ(std::string(error.what()),
+                  "disk full writing '" + folder_.Path(GetParam().fullFile) + "'");
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadText(folder_.Path(name)), "the good " + name);
+    }
+    EXPECT_EQ(Temporaries(folder_), std::vector<std::string>());
+    EXPECT_EQ(folder_.Files().size(), names.size());
+}
+
+std::string NameOf(const testing::TestParamInfo<FullDiskCase>& info) {
+    return info.param.name;
+}
+
+// Kept alive for the writes that refer to them.
+const FrameImage bigFrame = PatternFrame(640, 360);
+const FrameImage smallFrame = PatternFrame(8, 8);
+const ByteImage mask = FilledBytes(64, 64, 7);
+const std::vector<std::uint8_t> block(96, 1);
+
+FileWrite BlockWrite(const std::string& path) {
+    return FileWrite{path, [](FileSink& file) { file.Write(block.data(), block.size()); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputKinds, FullDisk,
+    testing::Values(FullDiskCase{"tiffCutShort", 100'000,
+                                 [](const ScratchFolder& folder) {
+                                     return std::vector<FileWrite>{
+                                         FrameImageWrite(folder.Path("frame.tif"), bigFrame)};
+                                 },
+                                 "frame.tif"},
+                    FullDiskCase{"pngWithNoRoomAtAll", 0,
+                                 [](const ScratchFolder& folder) {
+                                     return std::vector<FileWrite>{
+                                         FrameImageWrite(folder.Path("view.png"), bigFrame)};
+                                 },
+                                 "view.png"},
+                    FullDiskCase{"maskPng", 10,
+                                 [](const ScratchFolder& folder) {
+                                     return std::vector<FileWrite>{
+                                         ByteImageWrite(folder.Path("mask.png"), mask)};
+                                 },
+                                 "mask.png"},
+                    FullDiskCase{"settingsBlock", 95,
+                                 [](const ScratchFolder& folder) {
+                                     return std::vector<FileWrite>{
+                                         BlockWrite(folder.Path("look.bin"))};
+                                 },
+                                 "look.bin"},
+                    // The first file of the set fits, the second does not: none is
+                    // renamed, the first one's old file included.
+                    FullDiskCase{"secondOfASet", 400,
+                                 [](const ScratchFolder& folder) {
+                                     return std::vector<FileWrite>{
+                                         BlockWrite(folder.Path("look.bin")),
+                                         FrameImageWrite(folder.Path("frame.tif"), smallFrame),
+                                         ByteImageWrite(folder.Path("mask.png"), mask)};
+                                 },
+                                 "frame.tif"}),
+    NameOf);
+
+TEST(CompleteFiles, ARoomyDiskTakesTheWholeFile) {
+    ScratchFolder folder;
+    const SimulatedFullDisk disk(block.size());
+    ReplaceWithCompleteFiles({BlockWrite(folder.Path("look.bin"))});
+    EXPECT_EQ(ReadText(folder.Path("look.bin")), std::string(block.begin(), block.end()));
+}
+
+// Renders frames 1-2 of the demo with --out, --before and --glow-only into
+// `folder`.
+ProcessResult RenderShot(const ScratchFolder& folder, const std::string& seed, bool skipExisting) {
+    std::vector<std::string> args = {"render",      "--demo",
+                                     "--size",      "40x24",
+                                     "--seed",      seed,
+                                     "--frames",    "1-2",
+                                     "--jobs",      "1",
+                                     "--out",       folder.Path("out.####.tif"),
+                                     "--before",    folder.Path("before.####.tif"),
+                                     "--glow-only", folder.Path("glow.####.tif")};
+    if (skipExisting) {
+        args.push_back("--skip-existing");
+    }
+    return RunGlowhost(args);
+}
+
+// A frame whose renames stop part way (here the last file of the frame
+// meets a folder in its place) has no --out, so --skip-existing renders it
+// again rather than trust a mix of old and new files.
+TEST(FrameCommit, AFrameStoppedBetweenItsRenamesIsNotCountedAsDone) {
+    ScratchFolder shot;
+    ASSERT_EQ(RenderShot(shot, "1", false).exitCode, 0);
+    ASSERT_TRUE(DeleteFileA(shot.Path("glow.0001.tif").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(shot.Path("glow.0001.tif").c_str(), nullptr));
+
+    ProcessResult result = RenderShot(shot, "2", false);
+    EXPECT_EQ(result.exitCode, 3) << result.out;
+    EXPECT_NE(result.out.find("frame 1: failed (exit 3)"), std::string::npos) << result.out;
+    EXPECT_FALSE(FileExists(shot.Path("out.0001.tif")));
+
+    result = RenderShot(shot, "2", true);
+    EXPECT_NE(result.out.find("frame 1: failed (exit 3)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("frame 2: skipped"), std::string::npos) << result.out;
+
+    RemoveDirectoryA(shot.Path("glow.0001.tif").c_str());
+    result = RenderShot(shot, "2", true);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("frame 1: done"), std::string::npos) << result.out;
+
+    // Now frame 1 is all seed 2: its files are those of a clean run.
+    ScratchFolder clean;
+    ASSERT_EQ(RenderShot(clean, "2", false).exitCode, 0);
+    for (const char* name : {"out.0001.tif", "before.0001.tif", "glow.0001.tif"}) {
+        EXPECT_EQ(ReadText(shot.Path(name)), ReadText(clean.Path(name))) << name;
+    }
+    EXPECT_EQ(Temporaries(shot), std::vector<std::string>());
+}
+
+// Temporaries whose writer has gone are removed by the next run into their
+// folder; one whose writer is still writing stays, however old it looks.
+TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
+    ScratchFolder folder;
+    const std::string gone = "shot.0001.tif.partial-FARMNODE7-4242-0";
+    const std::string goneJustNow = "shot.0002.tif.partial-FARMNODE7-4242-1";
+    const std::string notOurs = "notes.partial-draft.txt";
+    std::string live;
+    ReplaceWithCompleteFile(folder.Path("live.bin"), [&](FileSink& file) {
+        file.Write("live", 4);
+        const std::vector<std::string> writing = Temporaries(folder);
+        ASSERT_EQ(writing.size(), 1u);
+        live = writing.front();
+        AgeByAnHour(folder.Path(live));
+        for (const std::string& name : {gone, goneJustNow, notOurs}) {
+            WriteText(folder.Path(name), "left by a killed run");
+        }
+        AgeByAnHour(folder.Path(gone));
+        AgeByAnHour(folder.Path(notOurs));
+
+        const ProcessResult result = RunGlowhost(
+            {"render", "--demo", "--size", "32x18", "--quiet", "--out", folder.Path("next.png")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(FileExists(folder.Path(gone)));
+        EXPECT_TRUE(FileExists(folder.Path(live))) << "a live writer's temporary was removed";
+        EXPECT_TRUE(FileExists(folder.Path(goneJustNow))) << "too young to judge";
+        EXPECT_TRUE(FileExists(folder.Path(notOurs)));
+    });
+    EXPECT_EQ(ReadText(folder.Path("live.bin")), "live");
+    EXPECT_FALSE(FileExists(folder.Path(live)));
+}
+
+} // namespace
