@@ -24,14 +24,16 @@ shot() {
 mkdir "$work/single" "$work/shared"
 shot "$work/single" >"$work/single.txt" 2>&1 || fail "a single run: $(cat "$work/single.txt")"
 
-for round in 1 2 3; do
+for round in 1 2 3 4; do
     shot "$work/shared" >"$work/a.txt" 2>&1 &
     a=$!
     shot "$work/shared" --skip-existing >"$work/b.txt" 2>&1 &
     b=$!
     shot "$work/shared" --jobs 1 >"$work/c.txt" 2>&1 &
     c=$!
-    for run in a b c; do
+    shot "$work/shared" --jobs 2 >"$work/d.txt" 2>&1 &
+    d=$!
+    for run in a b c d; do
         eval "pid=\$$run"
         wait "$pid"
         code=$?
