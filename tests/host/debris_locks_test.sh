@@ -49,5 +49,26 @@ $GLOWHOST render --demo --size 32x18 --quiet --out "$work/second.png" >/dev/null
     fail "a run beside a dead writer's temporary"
 [ ! -e "$temporary" ] || fail "a temporary whose writer has gone was kept"
 
+# The other way round: a glowhost writing a large frame holds the lock on
+# each of its temporaries where a process outside Wine sees it.
+mkdir "$work/big"
+$GLOWHOST render --demo --size 3840x2160 --quiet --out "$work/big/out.tif" \
+    --before "$work/big/before.tif" --glow-only "$work/big/glow.tif" \
+    --write-inputs "$work/big/in" >/dev/null &
+writer=$!
+perl -MFcntl -e '
+    my ($folder, $deadline) = ($ARGV[0], time + 30);
+    while (time < $deadline) {
+        for my $path (glob("$folder/*.partial-*")) {
+            open(my $file, "<", $path) or next;
+            my $probe = pack("s s x4 q q i x4", F_WRLCK, SEEK_SET, 1 << 40, 1, 0);
+            fcntl($file, F_GETLK, $probe) or next;
+            my ($type) = unpack("s", $probe);
+            exit 0 if $type != F_UNLCK;
+        }
+    }
+    exit 1;' "$work/big" || fail "no temporary of a running writer was seen locked"
+wait "$writer" || fail "the large frame was not written"
+
 [ "$failures" -eq 0 ] && echo "all cases passed"
 [ "$failures" -eq 0 ]

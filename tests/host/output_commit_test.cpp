@@ -44,6 +44,21 @@ void AgeByAnHour(const std::string& path) {
     CloseHandle(file);
 }
 
+// Whether a file is there and not marked for deletion: Wine keeps a file
+// removed while others have it open under its name until they close it.
+bool Openable(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILE_STANDARD_INFO info{};
+    const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
+    CloseHandle(file);
+    return known && !info.DeletePending;
+}
+
 struct FullDiskCase {
     const char* name;
     std::uint64_t room; // bytes each file may hold
@@ -190,7 +205,10 @@ TEST(FrameCommit, AFrameStoppedBetweenItsRenamesIsNotCountedAsDone) {
 }
 
 // Temporaries whose writer has gone are removed by the next run into their
-// folder; one whose writer is still writing stays, however old it looks.
+// folder; one whose writer is still writing stays, however old it looks, and
+// so do a young one and a file that only looks like one. (Within one Wine
+// server a removed file stays until its writer closes it anyway; writers on
+// other servers are the shell test glowhost_debris_locks.)
 TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
     ScratchFolder folder;
     const std::string gone = "shot.0001.tif.partial-FARMNODE7-4242-0";
@@ -212,8 +230,8 @@ TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
         const ProcessResult result = RunGlowhost(
             {"render", "--demo", "--size", "32x18", "--quiet", "--out", folder.Path("next.png")});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_FALSE(FileExists(folder.Path(gone)));
-        EXPECT_TRUE(FileExists(folder.Path(live))) << "a live writer's temporary was removed";
+        EXPECT_FALSE(Openable(folder.Path(gone)));
+        EXPECT_TRUE(Openable(folder.Path(live))) << "a live writer's temporary was removed";
         EXPECT_TRUE(FileExists(folder.Path(goneJustNow))) << "too young to judge";
         EXPECT_TRUE(FileExists(folder.Path(notOurs)));
     });
