@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +241,80 @@ TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
     });
     EXPECT_EQ(ReadText(folder.Path("live.bin")), "live");
     EXPECT_FALSE(FileExists(folder.Path(live)));
+}
+
+// Calls RemoveUnfinishedFilesForExit on a thread of its own, as a console
+// control handler is called; whether it returned within `milliseconds`.
+bool RemovesUnfinishedWithin(DWORD milliseconds) {
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            RemoveUnfinishedFilesForExit();
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    const bool returned = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return returned;
+}
+
+// A process ending at once while one set of files is being written and
+// another is waiting to rename over a file that someone holds open: the
+// cleanup returns, a second time too (a crash while ending after Ctrl+C),
+// and when the process has ended neither set left a temporary or replaced
+// a file.
+TEST(ExitCleanupDeathTest, RemovesTheTemporariesOfSetsInFlightAndReturns) {
+    // The child process that runs the statement runs this test from its
+    // start: it finds the parent's folder in the environment it inherits.
+    ScratchFolder own;
+    const char* const SHARED = "GLOWHOST_TEST_EXIT_FOLDER";
+    char shared[MAX_PATH] = {};
+    if (GetEnvironmentVariableA(SHARED, shared, MAX_PATH) == 0) {
+        SetEnvironmentVariableA(SHARED, own.Path("").c_str());
+        WriteText(own.Path("held.tif"), "the good frame");
+    }
+    const bool parent = shared[0] == '\0';
+    const auto path = [&](const std::string& name) {
+        return parent ? own.Path(name) : std::string(shared) + name;
+    };
+    EXPECT_EXIT(
+        {
+            std::atomic<int> written{0};
+            const auto writeThen = [&](const std::string& name, bool stay) {
+                std::thread([&path, &written, name, stay] {
+                    try {
+                        ReplaceWithCompleteFile(path(name), [&](FileSink& file) {
+                            file.Write("new", 3);
+                            ++written;
+                            while (stay) {
+                                Sleep(1000);
+                            }
+                        });
+                    } catch (...) {
+                    }
+                }).detach();
+            };
+            // Open without sharing deletion: nothing can replace it.
+            HANDLE held = CreateFileA(path("held.tif").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            writeThen("writing.tif", true);
+            writeThen("held.tif", false);
+            while (written.load() < 2) {
+                Sleep(1);
+            }
+            Sleep(100); // the second set is waiting to rename now
+            const bool first = RemovesUnfinishedWithin(10000);
+            const bool second = RemovesUnfinishedWithin(10000);
+            std::fprintf(stderr, "first %s, second %s\n", first ? "returned" : "hung",
+                         second ? "returned" : "hung");
+            CloseHandle(held);
+            std::_Exit(first && second ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "first returned, second returned");
+    SetEnvironmentVariableA(SHARED, nullptr);
+    EXPECT_EQ(ReadText(own.Path("held.tif")), "the good frame");
+    EXPECT_FALSE(FileExists(own.Path("writing.tif")));
+    EXPECT_EQ(own.Files(), std::vector<std::string>{"held.tif"});
 }
 
 } // namespace
