@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -17,6 +18,10 @@ constexpr DWORD LOCK_OFFSET_HIGH = 0x100; // at 1 TiB
 // A temporary younger than this may be one whose writer has created it and
 // not yet locked it.
 constexpr std::uint64_t ABANDONED_AFTER_100NS = 5ull * 10'000'000;
+// The same for another machine's temporaries, whose lock this machine sees
+// only where the shared disk passes locks on (some mounts keep them local):
+// long enough for any set of files to be written.
+constexpr std::uint64_t FOREIGN_ABANDONED_AFTER_100NS = 600ull * 10'000'000;
 
 // How long a destination held open by another writer is waited for.
 constexpr DWORD HELD_WAIT_MS = 5000;
@@ -56,13 +61,16 @@ void Unregister(int slot) {
     }
 }
 
-std::string Machine() {
-    char machine[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof machine;
-    if (!GetComputerNameA(machine, &size)) {
-        machine[0] = '\0';
-    }
-    return machine;
+const std::string& Machine() {
+    static const std::string name = [] {
+        char machine[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD size = sizeof machine;
+        if (!GetComputerNameA(machine, &size)) {
+            machine[0] = '\0';
+        }
+        return std::string(machine);
+    }();
+    return name;
 }
 
 // What this process's temporaries have after ".partial-": farm tasks on other
@@ -85,19 +93,23 @@ bool AllDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether `name` is `<file>.partial-<machine>-<process>-<n>`.
-bool IsTemporaryName(const std::string& name) {
+// The writer's machine of a temporary named
+// `<file>.partial-<machine>-<process>-<n>`; nothing for other names.
+std::optional<std::string> WriterMachine(const std::string& name) {
     const std::size_t at = name.rfind(PARTIAL);
     if (at == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::string tail = name.substr(at + std::strlen(PARTIAL));
     const std::size_t last = tail.rfind('-');
     if (last == std::string::npos || last == 0 || !AllDigits(tail.substr(last + 1))) {
-        return false;
+        return std::nullopt;
     }
     const std::size_t before = tail.rfind('-', last - 1);
-    return before != std::string::npos && AllDigits(tail.substr(before + 1, last - before - 1));
+    if (before == std::string::npos || !AllDigits(tail.substr(before + 1, last - before - 1))) {
+        return std::nullopt;
+    }
+    return tail.substr(0, before);
 }
 
 bool IsFolder(const std::string& path) {
@@ -345,12 +357,15 @@ void TemporaryFile::RemoveAbandonedIn(const std::string& folder) {
     GetSystemTimeAsFileTime(&now);
     do {
         const std::string name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTemporaryName(name) ||
+        const std::optional<std::string> machine = WriterMachine(name);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !machine ||
             name.find(PARTIAL + OwnMark()) != std::string::npos) {
             continue;
         }
         const std::uint64_t written = Ticks(found.ftLastWriteTime);
-        if (written > Ticks(now) || Ticks(now) - written < ABANDONED_AFTER_100NS) {
+        const std::uint64_t age =
+            *machine == Machine() ? ABANDONED_AFTER_100NS : FOREIGN_ABANDONED_AFTER_100NS;
+        if (written > Ticks(now) || Ticks(now) - written < age) {
             continue;
         }
         const std::string path = folder + "\\" + name;

@@ -30,9 +30,9 @@ std::vector<std::string> Temporaries(const ScratchFolder& folder) {
     return found;
 }
 
-// Sets a file's last write an hour back, as a temporary left by a run
-// killed an hour ago has it.
-void AgeByAnHour(const std::string& path) {
+// Sets a file's last write `seconds` back, as a temporary left by a run
+// killed that long ago has it.
+void Age(const std::string& path, std::uint64_t seconds) {
     HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -42,9 +42,9 @@ void AgeByAnHour(const std::string& path) {
     ULARGE_INTEGER time{};
     time.LowPart = now.dwLowDateTime;
     time.HighPart = now.dwHighDateTime;
-    time.QuadPart -= 3600ull * 10'000'000;
-    const FILETIME hourAgo{time.LowPart, time.HighPart};
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &hourAgo));
+    time.QuadPart -= seconds * 10'000'000;
+    const FILETIME then{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
     CloseHandle(file);
 }
 
@@ -208,36 +208,53 @@ TEST(FrameCommit, AFrameStoppedBetweenItsRenamesIsNotCountedAsDone) {
     EXPECT_EQ(Temporaries(shot), std::vector<std::string>());
 }
 
+std::string ThisMachine() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    GetComputerNameA(name, &size);
+    return name;
+}
+
 // Temporaries whose writer has gone are removed by the next run into their
 // folder; one whose writer is still writing stays, however old it looks, and
-// so do a young one and a file that only looks like one. (Within one Wine
-// server a removed file stays until its writer closes it anyway; writers on
-// other servers are the shell test glowhost_debris_locks.)
+// so do a young one, a file that only looks like one, and another machine's
+// that is minutes old (its writer's lock may not reach this machine). Within
+// one Wine server a removed file stays until its writer closes it anyway;
+// writers on other servers are the shell test glowhost_debris_locks.
 TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
     ScratchFolder folder;
-    const std::string gone = "shot.0001.tif.partial-FARMNODE7-4242-0";
-    const std::string goneJustNow = "shot.0002.tif.partial-FARMNODE7-4242-1";
-    const std::string notOurs = "notes.partial-draft.txt";
+    constexpr std::uint64_t MINUTE = 60;
+    constexpr std::uint64_t HOUR = 3600;
+    const struct {
+        std::string name;
+        std::uint64_t age;
+        bool removed;
+    } left[] = {
+        {"shot.0001.tif.partial-FARMNODE7-4242-0", HOUR, true},
+        {"shot.0002.tif.partial-" + ThisMachine() + "-4242-1", MINUTE, true},
+        {"shot.0003.tif.partial-FARMNODE7-4242-2", MINUTE, false},
+        {"shot.0004.tif.partial-" + ThisMachine() + "-4242-3", 0, false},
+        {"notes.partial-draft.txt", HOUR, false},
+    };
     std::string live;
     ReplaceWithCompleteFile(folder.Path("live.bin"), [&](FileSink& file) {
         file.Write("live", 4);
         const std::vector<std::string> writing = Temporaries(folder);
         ASSERT_EQ(writing.size(), 1u);
         live = writing.front();
-        AgeByAnHour(folder.Path(live));
-        for (const std::string& name : {gone, goneJustNow, notOurs}) {
-            WriteText(folder.Path(name), "left by a killed run");
+        Age(folder.Path(live), HOUR);
+        for (const auto& temporary : left) {
+            WriteText(folder.Path(temporary.name), "left by a killed run");
+            Age(folder.Path(temporary.name), temporary.age);
         }
-        AgeByAnHour(folder.Path(gone));
-        AgeByAnHour(folder.Path(notOurs));
 
         const ProcessResult result = RunGlowhost(
             {"render", "--demo", "--size", "32x18", "--quiet", "--out", folder.Path("next.png")});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_FALSE(Openable(folder.Path(gone)));
+        for (const auto& temporary : left) {
+            EXPECT_EQ(Openable(folder.Path(temporary.name)), !temporary.removed) << temporary.name;
+        }
         EXPECT_TRUE(Openable(folder.Path(live))) << "a live writer's temporary was removed";
-        EXPECT_TRUE(FileExists(folder.Path(goneJustNow))) << "too young to judge";
-        EXPECT_TRUE(FileExists(folder.Path(notOurs)));
     });
     EXPECT_EQ(ReadText(folder.Path("live.bin")), "live");
     EXPECT_FALSE(FileExists(folder.Path(live)));
