@@ -1,6 +1,7 @@
 #include "host/atomic_file.h"
 
 #include "host/host_error.h"
+#include "host/temporary_file.h"
 
 #include "sdk/win32.h"
 
@@ -19,71 +20,85 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The temporary files being written, so that a process that must end at once
-// can remove them; held while a set of files is renamed into place, so that
-// such an end never comes between two renames of one set.
-std::mutex unfinishedLock;
-std::set<std::string> unfinished;
+// Counts the sets of files being renamed into place, so that a process that
+// must end at once waits for them (a while) rather than come between two
+// renames of one set; once `closing` is set, no set starts renaming.
+std::atomic<int> renaming{0};
 
-// A name beside `path` that no other writer uses: farm tasks on other machines
-// may write the same frame, and Wine's process ids repeat from one machine to
-// the next.
-std::string TemporaryBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    char machine[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof machine;
-    if (!GetComputerNameA(machine, &size)) {
-        machine[0] = '\0';
+class RenamingSet {
+  public:
+    RenamingSet() {
+        ++renaming;
+        if (TemporaryFile::Closing()) {
+            --renaming;
+            throw HostError(EXIT_ABORTED, "the program is ending; nothing written");
+        }
     }
-    return path + ".partial-" + machine + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(counter++);
+    ~RenamingSet() { --renaming; }
+    RenamingSet(const RenamingSet&) = delete;
+    RenamingSet& operator=(const RenamingSet&) = delete;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-void Forget(const std::vector<std::string>& temporaries, std::size_t from) {
-    for (std::size_t k = from; k < temporaries.size(); ++k) {
-        DeleteFileA(temporaries[k].c_str());
-        unfinished.erase(temporaries[k]);
+// Removes the debris of dead writers from each folder the first time this
+// process writes into it.
+void SweepFoldersOnce(const std::vector<FileWrite>& files) {
+    static std::mutex sweptLock;
+    static std::set<std::string> swept;
+    for (const FileWrite& file : files) {
+        const std::string folder = FolderOf(file.path);
+        const std::lock_guard lock(sweptLock);
+        if (swept.insert(folder).second) {
+            TemporaryFile::RemoveAbandonedIn(folder);
+        }
     }
 }
 
 } // namespace
 
 void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files) {
-    std::vector<std::string> temporaries;
-    try {
-        for (const FileWrite& file : files) {
-            temporaries.push_back(TemporaryBeside(file.path));
-            {
-                const std::lock_guard lock(unfinishedLock);
-                unfinished.insert(temporaries.back());
-            }
-            file.write(temporaries.back());
-        }
-    } catch (...) {
-        const std::lock_guard lock(unfinishedLock);
-        Forget(temporaries, 0);
-        throw;
+    if (files.empty()) {
+        return;
     }
-    const std::lock_guard lock(unfinishedLock);
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!MoveFileExA(temporaries[k].c_str(), files[k].path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            Forget(temporaries, k);
-            throw HostError(EXIT_BAD_INPUT, "cannot write '" + files[k].path + "'");
-        }
-        unfinished.erase(temporaries[k]);
+    SweepFoldersOnce(files);
+    // Each temporary file is removed by its destructor unless renamed.
+    std::vector<std::unique_ptr<TemporaryFile>> temporaries;
+    for (const FileWrite& file : files) {
+        temporaries.push_back(std::make_unique<TemporaryFile>(file.path));
+        file.write(*temporaries.back());
+        temporaries.back()->Complete();
     }
+    // The order that keeps a set whole for whoever judges it by its first
+    // file (--skip-existing): the first file's old one goes first, so that
+    // until the first file is renamed in last, it is absent.
+    const RenamingSet renamingSet;
+    if (files.size() > 1) {
+        TemporaryFile::RemoveFinished(files.front().path);
+    }
+    for (std::size_t k = 1; k < files.size(); ++k) {
+        temporaries[k]->RenameOver(files[k].path);
+    }
+    temporaries.front()->RenameOver(files.front().path);
 }
 
 void RemoveUnfinishedFilesForExit() {
-    unfinishedLock.lock(); // kept: the process ends before anyone else may write
-    for (const std::string& temporary : unfinished) {
-        DeleteFileA(temporary.c_str());
+    TemporaryFile::BeginClosing();
+    // A while for the renames under way; the thread that renames may be the
+    // one that crashed, so not for ever.
+    for (int waited = 0; renaming.load() > 0 && waited < 2000; waited += 10) {
+        Sleep(10);
     }
+    TemporaryFile::RemoveAllUnfinished();
 }
 
-void ReplaceWithCompleteFile(const std::string& path,
-                             const std::function<void(const std::string&)>& write) {
+void ReplaceWithCompleteFile(const std::string& path, const std::function<void(FileSink&)>& write) {
     ReplaceWithCompleteFiles({FileWrite{path, write}});
 }
 
@@ -111,13 +126,14 @@ std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t lim
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    ReplaceWithCompleteFile(path, [&](const std::string& temporary) {
-        File file(std::fopen(temporary.c_str(), "wb"));
-        const bool written =
-            file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        const bool closed = file && std::fclose(file.release()) == 0;
-        if (!written || !closed) {
-            throw HostError(EXIT_BAD_INPUT, "cannot write '" + path + "'");
-        }
-    });
+    ReplaceWithCompleteFile(path,
+                            [&bytes](FileSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+}
+
+SimulatedFullDisk::SimulatedFullDisk(std::uint64_t room) {
+    TemporaryFile::SimulateRoom(room);
+}
+
+SimulatedFullDisk::~SimulatedFullDisk() {
+    TemporaryFile::SimulateRoom(std::numeric_limits<std::uint64_t>::max());
 }

@@ -90,6 +90,7 @@ FrameImage GlowAdded(const FrameImage& after, const FrameImage& before) {
 
 FrameWrite::FrameWrite(const FrameOutputPaths& paths, FrameImage glowed, const RenderedScene& scene)
     : glowed_(std::move(glowed)) {
+    // First: the file that says the frame is complete.
     files_.push_back(FrameImageWrite(paths.out, glowed_));
     if (paths.before) {
         files_.push_back(FrameImageWrite(*paths.before, scene.frame));

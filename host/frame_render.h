@@ -35,15 +35,17 @@ struct FrameOutputPaths {
 // plate; its alpha is the largest of the four differences.
 FrameImage GlowAdded(const FrameImage& after, const FrameImage& before);
 
-// Every file that one rendered frame writes, written together: all of them
-// replace their paths, or none does. Holds the images the files are made of.
+// Every file that one rendered frame writes, written together as one set
+// with `out` first (ReplaceWithCompleteFiles): when a write fails, none
+// replaces its path; when the renames stop part way, `out` is absent. Holds
+// the images the files are made of.
 class FrameWrite {
   public:
     FrameWrite(const FrameOutputPaths& paths, FrameImage glowed, const RenderedScene& scene);
     FrameWrite(const FrameWrite&) = delete;
     FrameWrite& operator=(const FrameWrite&) = delete;
 
-    // HostError (EXIT_BAD_INPUT) when a file cannot be written; then none is.
+    // HostError (EXIT_BAD_INPUT) when a file cannot be written.
     void Commit() const { ReplaceWithCompleteFiles(files_); }
     const std::vector<FileWrite>& Files() const { return files_; }
 

@@ -27,8 +27,9 @@ FrameImage ReadFrameImage(const std::string& path);
 ByteImage ReadByteImage(const std::string& path, int width = -1, int height = -1);
 
 // Writes by the extension of `path`: .tif/.tiff as 16-bit RGBA, exactly the
-// frame's values; .png as 8-bit RGBA, each channel's high byte. The file is
-// written beside its place and renamed over it once complete.
+// frame's values; .png as 8-bit RGBA, each channel's high byte. The image is
+// encoded in memory, written beside its place with every write checked, and
+// renamed over it once complete (ReplaceWithCompleteFiles).
 void WriteFrameImage(const std::string& path, const FrameImage& image);
 // The same as one of several files written together (ReplaceWithCompleteFiles);
 // `image` must outlive the write.

@@ -5,6 +5,7 @@
 #include "host/atomic_file.h"
 #include "host/host_error.h"
 #include "host/imaging.h"
+#include "host/memory_stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,6 @@ using imageio::Check;
 using imageio::ComRef;
 using imageio::Fail;
 using imageio::Imaging;
-using imageio::Wide;
 
 namespace {
 
@@ -38,20 +38,17 @@ ImageKind KindOf(const std::string& path) {
     return extension == "png" ? ImageKind::Png : ImageKind::None;
 }
 
-// Writes `rows` (`rowBytes` each, in `wanted` pixel format) as one image.
-void EncodePixels(const Imaging& imaging, const std::wstring& path, ImageKind kind, int width,
-                  int height, const WICPixelFormatGUID& wanted, UINT rowBytes,
-                  std::vector<BYTE>& rows) {
+// Encodes `rows` (`rowBytes` each, in `wanted` pixel format) as one image
+// into `stream`.
+void EncodePixels(const Imaging& imaging, IStream* stream, ImageKind kind, int width, int height,
+                  const WICPixelFormatGUID& wanted, UINT rowBytes, std::vector<BYTE>& rows) {
     const std::string what = "cannot write the image";
-    ComRef<IWICStream> stream;
-    Check(imaging.Factory()->CreateStream(stream.Out()), what);
-    Check(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), what);
     ComRef<IWICBitmapEncoder> encoder;
     Check(imaging.Factory()->CreateEncoder(kind == ImageKind::Tiff ? GUID_ContainerFormatTiff
                                                                    : GUID_ContainerFormatPng,
                                            nullptr, encoder.Out()),
           what);
-    Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), what);
+    Check(encoder->Initialize(stream, WICBitmapEncoderNoCache), what);
     ComRef<IWICBitmapFrameEncode> frame;
     Check(encoder->CreateNewFrame(frame.Out(), nullptr), what);
     Check(frame->Initialize(nullptr), what);
@@ -68,15 +65,14 @@ void EncodePixels(const Imaging& imaging, const std::wstring& path, ImageKind ki
     Check(encoder->Commit(), what);
 }
 
-void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
-            const FrameImage& image) {
+void Encode(const Imaging& imaging, IStream* stream, ImageKind kind, const FrameImage& image) {
     const auto width = static_cast<UINT>(image.width);
     if (kind == ImageKind::Tiff) {
         // Exactly the frame's values, 16 bits a sample, in R, G, B, A order.
         static_assert(sizeof(BMM_Color_64) == 4 * sizeof(std::uint16_t));
         std::vector<BYTE> bytes(image.pixels.size() * 8);
         std::memcpy(bytes.data(), image.pixels.data(), bytes.size());
-        EncodePixels(imaging, path, kind, image.width, image.height, GUID_WICPixelFormat64bppRGBA,
+        EncodePixels(imaging, stream, kind, image.width, image.height, GUID_WICPixelFormat64bppRGBA,
                      width * 8, bytes);
         return;
     }
@@ -89,7 +85,7 @@ void Encode(const Imaging& imaging, const std::wstring& path, ImageKind kind,
         bytes[i * 4 + 2] = static_cast<std::uint8_t>(pixel.r >> 8);
         bytes[i * 4 + 3] = static_cast<std::uint8_t>(pixel.a >> 8);
     }
-    EncodePixels(imaging, path, kind, image.width, image.height, GUID_WICPixelFormat32bppBGRA,
+    EncodePixels(imaging, stream, kind, image.width, image.height, GUID_WICPixelFormat32bppBGRA,
                  width * 4, bytes);
 }
 
@@ -105,37 +101,51 @@ bool IsWritableImagePath(const std::string& path) {
 
 namespace {
 
-// A file write that encodes with `encode(imaging, temporary path, kind)`,
-// its failures naming the file it was for.
-template <typename Encoder> FileWrite ImageWrite(const std::string& path, Encoder encode) {
+// A file write that encodes with `encode(imaging, stream, kind)` into
+// memory, its failures naming the file it was for, and then writes the
+// encoded bytes to the file in one go. `expected` is the file's likely size.
+template <typename Encoder>
+FileWrite ImageWrite(const std::string& path, std::size_t expected, Encoder encode) {
     const ImageKind kind = KindOf(path);
     if (kind == ImageKind::None) {
         throw HostError(EXIT_USAGE, "'" + path + "' must end in .tif, .tiff or .png");
     }
-    return FileWrite{path, [path, kind, encode](const std::string& temporary) {
+    return FileWrite{path, [path, kind, expected, encode](FileSink& file) {
+                         MemoryStream encoded(expected);
                          try {
                              Imaging imaging;
-                             encode(imaging, Wide(temporary), kind);
+                             encode(imaging, &encoded, kind);
                          } catch (const HostError& error) {
                              Fail(std::string(error.what()) + " '" + path + "'");
                          }
+                         file.Write(encoded.Data(), encoded.Size());
                      }};
+}
+
+// Room for the pixels and the headers around them.
+std::size_t ExpectedSize(std::size_t pixels, std::size_t bytesPerPixel) {
+    return pixels * bytesPerPixel + 4096;
 }
 
 } // namespace
 
 FileWrite FrameImageWrite(const std::string& path, const FrameImage& image) {
-    return ImageWrite(path, [&image](const Imaging& imaging, const std::wstring& file,
-                                     ImageKind kind) { Encode(imaging, file, kind, image); });
+    const std::size_t expected =
+        ExpectedSize(image.pixels.size(), KindOf(path) == ImageKind::Tiff ? 8 : 4);
+    return ImageWrite(path, expected,
+                      [&image](const Imaging& imaging, IStream* stream, ImageKind kind) {
+                          Encode(imaging, stream, kind, image);
+                      });
 }
 
 FileWrite ByteImageWrite(const std::string& path, const ByteImage& image) {
-    return ImageWrite(
-        path, [&image](const Imaging& imaging, const std::wstring& file, ImageKind kind) {
-            std::vector<BYTE> bytes(image.bytes.begin(), image.bytes.end());
-            EncodePixels(imaging, file, kind, image.width, image.height,
-                         GUID_WICPixelFormat8bppGray, static_cast<UINT>(image.width), bytes);
-        });
+    return ImageWrite(path, ExpectedSize(image.bytes.size(), 1),
+                      [&image](const Imaging& imaging, IStream* stream, ImageKind kind) {
+                          std::vector<BYTE> bytes(image.bytes.begin(), image.bytes.end());
+                          EncodePixels(imaging, stream, kind, image.width, image.height,
+                                       GUID_WICPixelFormat8bppGray, static_cast<UINT>(image.width),
+                                       bytes);
+                      });
 }
 
 void WriteFrameImage(const std::string& path, const FrameImage& image) {

@@ -57,8 +57,12 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Outputs are replaced whole or not at all: a frame whose outputs all exist
-// was finished by an earlier run.
+// Whether an earlier run finished the frame. Its outputs are committed as a
+// set with --out renamed last, after its old file was removed and the others
+// renamed (ReplaceWithCompleteFiles): a frame whose --out exists had all its
+// outputs committed with it, wherever an earlier run was stopped. The others
+// are looked for as well, so that one removed by hand is made again.
+// Temporaries (`.partial-*`) never count.
 bool Finished(const FrameOutputPaths& paths) {
     const auto missing = [](const std::optional<std::string>& path) {
         return path && !Exists(*path);
