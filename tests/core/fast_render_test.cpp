@@ -1,6 +1,7 @@
 // The fast render path against the per-pixel reference: whole random scenes
 // through both, and the pieces that the fast path is built from.
 
+#include "core/available_cpus.h"
 #include "core/glow_arithmetic.h"
 #include "core/glow_kernels.h"
 #include "core/image_filter_glow.h"
@@ -17,6 +18,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -619,6 +621,19 @@ TEST(FastRenderThreads, HelpersRoundAsTheCallingThreadDoes) {
                 << mode.name << (starter == nullptr ? ", std::thread" : ", default control");
         }
     }
+}
+
+// Run by a ctest under `taskset`, with FLAREVANE_TEST_CPUS naming how many
+// CPUs it gives, as a farm's scheduler gives a task some of a node's: the
+// render's default threads are those, not the machine's (under Wine too).
+TEST(RenderThreadsDefault, AreTheCpusGivenToTheProcess) {
+    const char* given = std::getenv("FLAREVANE_TEST_CPUS");
+    if (given == nullptr) {
+        GTEST_SKIP() << "run under taskset by the ctest render_threads_follow_taskset";
+    }
+    const int cpus = std::atoi(given);
+    EXPECT_EQ(glow::AvailableCpuCount(), cpus);
+    EXPECT_EQ(glow::RenderThreadCount({}), std::min(cpus, glow::MAX_RENDER_THREADS));
 }
 
 } // namespace

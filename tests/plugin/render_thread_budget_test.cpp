@@ -1,5 +1,6 @@
 // How many threads a filter renders on, as its host tells the plug-in.
 
+#include "core/available_cpus.h"
 #include "core/image_filter_glow.h"
 #include "core/render_options.h"
 #include "plugin/glow_class_desc.h"
@@ -71,6 +72,7 @@ TEST(RenderThreadBudget, TheDefaultIsTheProcessAffinity) {
     for (DWORD_PTR mask = process; mask != 0; mask &= mask - 1) {
         ++cpus;
     }
+    EXPECT_EQ(glow::AvailableCpuCount(), cpus);
     EXPECT_EQ(glow::RenderThreadCount({}), std::min(cpus, glow::MAX_RENDER_THREADS));
     EXPECT_EQ(glow::RenderThreadCount({.threads = 3}), 3);
     EXPECT_EQ(glow::RenderThreadCount({.threads = 99}), glow::MAX_RENDER_THREADS);
