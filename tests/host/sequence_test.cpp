@@ -2,6 +2,7 @@
 
 #include "core/available_cpus.h"
 #include "host/command_line.h"
+#include "host/commands.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
@@ -317,33 +318,44 @@ std::string RenderThreadsVariable() {
     return length > 0 && length < sizeof value ? value : "";
 }
 
-// What a run tells the plug-in, which reads it as it creates the filters.
+// What a run tells the plug-in, which reads it as it creates the filters: a
+// sequence (jobs 1 and more) and a single frame (jobs 0).
 TEST_F(SequenceTest, TheRunTellsThePluginItsShareOfTheCpus) {
     const int cpus = glow::AvailableCpuCount();
     const struct {
+        bool sequence;
         int jobs;
         int threads;
         int told;
     } runs[] = {
-        {1, 0, cpus},
-        {2, 0, std::max(1, cpus / 2)},
-        {0, 0, std::max(1, cpus / DefaultJobs(cpus, 0))},
-        {2, 7, 7},
+        {true, 1, 0, cpus},
+        {true, 2, 0, std::max(1, cpus / 2)},
+        {true, 0, 0, std::max(1, cpus / DefaultJobs(cpus, 0))},
+        {true, 2, 7, 7},
+        {false, 0, 0, cpus},
+        {false, 0, 3, 3},
     };
     int run = 0;
     for (const auto& expected : runs) {
         SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
-        RenderCommand command =
-            DemoShot(Path("share" + std::to_string(++run) + ".####.tif"), 2, expected.jobs);
+        const std::string name = "share" + std::to_string(++run);
+        RenderCommand command = DemoShot(Path(name + ".####.tif"), 2, expected.jobs);
         command.threads = expected.threads;
-        const PluginLibrary library(command.plugin);
         testing::internal::CaptureStdout();
-        const int code = RunSequence(command, library);
+        int code = 0;
+        if (expected.sequence) {
+            const PluginLibrary library(command.plugin);
+            code = RunSequence(command, library);
+        } else {
+            command.frames.clear();
+            command.out = Path(name + ".tif");
+            code = RunRender(command);
+        }
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, 0);
         EXPECT_EQ(RenderThreadsVariable(), std::to_string(expected.told))
-            << "jobs " << expected.jobs << ", --threads " << expected.threads << ", " << cpus
-            << " CPUs";
+            << (expected.sequence ? "sequence" : "single frame") << ", jobs " << expected.jobs
+            << ", --threads " << expected.threads << ", " << cpus << " CPUs";
     }
     SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
 }
