@@ -1,5 +1,6 @@
 #include "fast_render.h"
 
+#include "core/available_cpus.h"
 #include "core/band_splat.h"
 #include "core/glow_arithmetic.h"
 #include "core/glow_band.h"
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace glow {
@@ -20,7 +19,7 @@ namespace glow {
 int RenderThreadCount(const RenderOptions& options) {
     int threads = options.threads;
     if (threads <= 0) {
-        threads = static_cast<int>(std::thread::hardware_concurrency());
+        threads = AvailableCpuCount();
     }
     return std::clamp(threads, 1, MAX_RENDER_THREADS);
 }
@@ -43,7 +42,8 @@ class FastRender {
           shapes_(settings, target.width, target.height),
           band_(target.width, target.height, shapes_.Reach()),
           kernels_(KernelsFor(options.vectorUnit)), threads_(RenderThreadCount(options)),
-          minSharedRowUpdates_(options.minSharedRowUpdates), row_(row) {
+          minSharedRowUpdates_(options.minSharedRowUpdates), threadStarter_(options.threadStarter),
+          row_(row) {
         scratch_.emplace_back(target.width);
         splats_.reserve(static_cast<std::size_t>(target.width));
         columns_.resize(static_cast<std::size_t>(std::max(target.width, 1)));
@@ -66,6 +66,7 @@ class FastRender {
     GlowKernels kernels_;
     int threads_;
     std::int64_t minSharedRowUpdates_;
+    ThreadStarter threadStarter_;
     BMM_Color_64* row_;                 // a row read before its glow is added
     std::vector<SplatScratch> scratch_; // one per thread
     std::vector<BandSplat> splats_;     // the splats of the row being drawn
@@ -192,15 +193,20 @@ bool FastRender::StartHelpers() {
     if (helpersFailed_) {
         return false;
     }
-    // Without memory or threads for the helpers the calling thread draws alone.
+    // Without memory for the helpers the calling thread draws alone; helpers
+    // that the system cannot start leave the rows to those that did start.
+    // Chunks give the same frame on any number of threads.
     try {
         while (static_cast<int>(scratch_.size()) < threads_) {
             scratch_.emplace_back(target_.width);
         }
-        helpers_ = std::make_unique<RowWorkers>(threads_ - 1);
+        helpers_ = std::make_unique<RowWorkers>(threads_ - 1, threadStarter_);
     } catch (const std::bad_alloc&) {
         helpersFailed_ = true;
-    } catch (const std::system_error&) {
+        return false;
+    }
+    if (helpers_->Helpers() == 0) {
+        helpers_.reset();
         helpersFailed_ = true;
     }
     return !helpersFailed_;

@@ -2,6 +2,7 @@
 
 #include "core/glow_kernels.h"
 #include "core/row_buffer.h"
+#include "core/row_workers.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ enum class RenderPath { Fast, PerPixel };
 struct RenderOptions {
     RenderPath path = RenderPath::Fast;
     // Threads of the fast path, the calling thread included; 0 takes one per
-    // core, up to MAX_RENDER_THREADS.
+    // CPU that the process may run on (its affinity), up to MAX_RENDER_THREADS.
     int threads = 0;
     VectorUnit vectorUnit = VectorUnit::Best;
     // A row's splats are shared out among threads only when they make about
@@ -26,6 +27,9 @@ struct RenderOptions {
     std::int64_t minSharedRowUpdates = 16 * 1024;
     // Allocates the pass's row buffer; null: the runtime's calloc.
     RowAllocator rowAllocator = nullptr;
+    // Starts the fast path's helper threads; null: std::thread. A helper
+    // that cannot start leaves its share to the threads that did.
+    ThreadStarter threadStarter = nullptr;
 };
 
 constexpr int MAX_RENDER_THREADS = 16;

@@ -1,6 +1,11 @@
 #include "row_workers.h"
 
+#include "core/float_control.h"
+
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -20,12 +25,25 @@ void Pause() {
 #endif
 }
 
+std::thread StartThread(ThreadStarter starter, std::function<void()> work) {
+    return starter != nullptr ? starter(std::move(work)) : std::thread(std::move(work));
+}
+
 } // namespace
 
-RowWorkers::RowWorkers(int helpers) {
-    threads_.reserve(static_cast<std::size_t>(helpers));
+RowWorkers::RowWorkers(int helpers, ThreadStarter starter) {
+    threads_.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
+    // The helpers that did start wait for work like any others; the
+    // destructor stops them. Nothing is thrown past a failed start, which
+    // would leave a joinable thread to std::terminate.
     for (int k = 1; k <= helpers; ++k) {
-        threads_.emplace_back([this, k] { HelperLoop(k); });
+        try {
+            threads_.push_back(StartThread(starter, [this, k] { HelperLoop(k); }));
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
     }
 }
 
@@ -43,6 +61,7 @@ void RowWorkers::Run(int chunkCount, const Task& task) {
     chunkCount = std::clamp(chunkCount, 0, MAX_CHUNKS);
     task_ = &task;
     chunksDone_.store(0, std::memory_order_relaxed);
+    floatControl_.store(CurrentFloatControl(), std::memory_order_relaxed);
     const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
     ticket_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(chunkCount) << 16,
                   std::memory_order_release);
@@ -110,11 +129,20 @@ void RowWorkers::WakeSleepers() {
 
 void RowWorkers::HelperLoop(int thread) {
     std::uint32_t seen = 0;
+    // A new thread starts with the system's default control (on Windows) or
+    // with its creator's at the time (elsewhere): neither need be the caller's
+    // of this Run.
+    std::uint64_t applied = CurrentFloatControl();
     for (;;) {
         WaitForNewGeneration(seen);
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load()) {
             return;
+        }
+        const std::uint64_t control = floatControl_.load(std::memory_order_relaxed);
+        if (control != applied) {
+            ApplyFloatControl(control);
+            applied = control;
         }
         TakeChunks(seen, thread);
     }

@@ -5,7 +5,9 @@
 // asks first, so a helper that the system does not run at the moment only
 // leaves its chunks to the calling thread; it never holds a row back by more
 // than the chunk it has taken. The threads live as long as the object, which
-// lives inside one Render call.
+// lives inside one Render call. A helper that the system cannot start leaves
+// the work to the threads that did start; and every helper computes with the
+// calling thread's floating-point control, so that no chunk rounds apart.
 
 #include <atomic>
 #include <condition_variable>
@@ -17,21 +19,32 @@
 
 namespace glow {
 
+// Starts a thread that runs `work`, or throws std::system_error when the
+// system cannot start one, as std::thread's constructor does. Null stands
+// for std::thread itself; a test gives its own to see starts fail.
+using ThreadStarter = std::thread (*)(std::function<void()> work);
+
 class RowWorkers {
   public:
     // A chunk of work: chunk index, and the index of the thread that runs it
     // (0 is the calling thread, 1.. the helpers).
     using Task = std::function<void(int chunk, int thread)>;
 
-    explicit RowWorkers(int helpers);
+    // Starts up to `helpers` helpers, fewer when a start fails: the helpers
+    // after the first that cannot start are not tried.
+    explicit RowWorkers(int helpers, ThreadStarter starter = nullptr);
     ~RowWorkers();
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
     static constexpr int MAX_CHUNKS = 0xFFFF;
 
+    // The helpers that started: thread indices run from 0 to this.
+    int Helpers() const { return static_cast<int>(threads_.size()); }
+
     // Runs task(chunk, thread) for every chunk in 0..chunkCount − 1 and
-    // returns when all have run. At most MAX_CHUNKS chunks.
+    // returns when all have run, the helpers' chunks under the calling
+    // thread's floating-point control as it is now. At most MAX_CHUNKS chunks.
     void Run(int chunkCount, const Task& task);
 
   private:
@@ -47,6 +60,9 @@ class RowWorkers {
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<std::uint32_t> generation_{0};
     std::atomic<int> chunksDone_{0};
+    // The calling thread's floating-point control at the latest Run, stored
+    // before its generation: a helper that sees the generation sees it too.
+    std::atomic<std::uint64_t> floatControl_{0};
     std::atomic<bool> stopping_{false};
     // Helpers that have waited long enough sleep here until the next Run.
     std::mutex sleepMutex_;

@@ -17,6 +17,10 @@
 
 namespace {
 
+// Render threads of a frame that --threads takes: as many as the plug-in's
+// render uses at most.
+constexpr long MAX_THREADS = 16;
+
 [[noreturn]] void Usage(const std::string& message) {
     throw HostError(EXIT_USAGE, message);
 }
@@ -238,6 +242,7 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     std::optional<std::string> seed;
     std::optional<std::string> frames;
     std::optional<std::string> jobs;
+    std::optional<std::string> threads;
     while (!arguments.Done()) {
         const std::string option = arguments.Take();
         if (option == "--plugin") {
@@ -272,6 +277,8 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
             SetOnce(frames, option, arguments.ValueOf(option));
         } else if (option == "--jobs") {
             SetOnce(jobs, option, arguments.ValueOf(option));
+        } else if (option == "--threads") {
+            SetOnce(threads, option, arguments.ValueOf(option));
         } else if (option == "--skip-existing") {
             render.skipExisting = true;
         } else if (option == "--stop-on-error") {
@@ -311,6 +318,9 @@ RenderCommand ParseRender(Arguments& arguments, const std::string& defaultPlugin
     }
     if (seed) {
         render.seed = static_cast<std::uint32_t>(ParseWhole(*seed, 0, 2147483647, "--seed"));
+    }
+    if (threads) {
+        render.threads = static_cast<int>(ParseWhole(*threads, 1, MAX_THREADS, "--threads"));
     }
     if (render.writeInputs && !render.demo) {
         Usage("--write-inputs goes with --demo");

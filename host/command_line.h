@@ -13,7 +13,7 @@ struct InfoCommand {
 
 // glowhost render [--plugin PATH] [--settings BLOCK] --out OUT
 //   (--demo [--size WxH] [--seed N] [--write-inputs PREFIX] | --frame FRAME --life LIFE --mtl MTL)
-//   [--before PATH] [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]
+//   [--before PATH] [--threads N] [--frames SPEC [--skip-existing] [--stop-on-error] [--jobs N]]
 // With --frames, the paths may hold a frame-number pattern (and --out must).
 struct RenderCommand {
     std::string plugin;
@@ -31,11 +31,12 @@ struct RenderCommand {
     std::optional<std::string> writeInputs;
     std::optional<std::string> preset; // a preset look, applied after --settings
     bool quiet = false;                // no line about what glowed
+    int threads = 0; // render threads of each frame; 0: the CPUs given, shared among the jobs
     // A sequence: the frames to render, in order; empty for a single frame.
     std::vector<int> frames;
     bool skipExisting = false;
     bool stopOnError = false;
-    int jobs = 0; // frames in flight; 0: as many as pay off on this machine
+    int jobs = 0; // frames in flight; 0: as many as pay off on the CPUs given
 };
 
 // glowhost settings [--plugin PATH] [--from BLOCK] [--preset P] [NAME=VALUE ...] [--out BLOCK]

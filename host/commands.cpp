@@ -1,5 +1,6 @@
 #include "host/commands.h"
 
+#include "core/available_cpus.h"
 #include "core/glow_settings.h"
 #include "host/atomic_file.h"
 #include "host/demo_scene.h"
@@ -14,6 +15,7 @@
 #include "host/render_settings.h"
 #include "host/sequence.h"
 #include "host/settings_fields.h"
+#include "host/thread_budget.h"
 
 #include <io.h>
 
@@ -90,6 +92,7 @@ int RunRender(const RenderCommand& command) {
     if (!command.frames.empty()) {
         return RunSequence(command, library);
     }
+    AnnounceRenderThreads(RenderThreadsPerFilter(glow::AvailableCpuCount(), 1, command.threads));
     FilterPtr filter = CreateFilter(library);
     const GlowSettings settings = ApplySettingsOptions(*filter, command.settings, command.preset);
     if (!command.quiet) {

@@ -94,6 +94,11 @@ ByteImage Bytes(int width, int height) {
 
 } // namespace
 
+int DemoParticleCount(int width, int height) {
+    const std::int64_t pixels = std::int64_t{width} * std::int64_t{height};
+    return static_cast<int>(std::max<std::int64_t>(20, pixels / 1400));
+}
+
 RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed, int frame) {
     RenderedScene scene;
     scene.frame.width = width;
@@ -114,7 +119,7 @@ RenderedScene DrawDemoScene(int width, int height, std::uint32_t seed, int frame
     // a fifth) and is born again at its nozzle when it dies; the particles
     // start at random moments of their lives, so every frame holds young ones
     // near the nozzles and old ones falling back.
-    const int particles = std::max(20, width * height / 1400);
+    const int particles = DemoParticleCount(width, height);
     for (int i = 0; i < particles; ++i) {
         const double emitterX = width * (i % 2 == 0 ? 0.33 : 0.67);
         const double emitterY = height * 0.92;

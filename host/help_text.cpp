@@ -34,8 +34,12 @@ constexpr char RENDER_HELP[] =
     "                     output must)\n"
     "  --skip-existing    leave frames whose outputs all exist\n"
     "  --stop-on-error    start no frame after the first failure\n"
-    "  --jobs N           frames in flight, 1 to 64 (default: one per core, up to 8)\n"
+    "  --jobs N           frames in flight, 1 to 64 (default: one per CPU given to\n"
+    "                     glowhost, up to 8; with --threads, one per N of them)\n"
     "Other:\n"
+    "  --threads N        render threads of each frame, 1 to 16 (default: the CPUs\n"
+    "                     given to glowhost, as taskset or a farm may narrow them,\n"
+    "                     shared among the frames in flight)\n"
     "  --quiet            no line on stderr about what glowed\n"
     "  --plugin PATH      the plug-in (default: FlareVane.flt beside glowhost)\n";
 

@@ -1,5 +1,6 @@
 #include "host/sequence.h"
 
+#include "core/available_cpus.h"
 #include "host/frame_pattern.h"
 #include "host/frame_render.h"
 #include "host/glow_report.h"
@@ -7,6 +8,7 @@
 #include "host/progress_window.h"
 #include "host/render_queue.h"
 #include "host/render_settings.h"
+#include "host/thread_budget.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +16,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -230,18 +234,17 @@ struct ReadyFrame {
 
 class Sequence {
   public:
-    Sequence(const RenderCommand& command, std::vector<FilterPtr> filters, int effectChannel)
+    Sequence(const RenderCommand& command, std::vector<FilterPtr> filters, int effectChannel,
+             RendererStarter starter)
         : command_(command), filters_(std::move(filters)),
           report_(command.frames.size(), command.stopOnError, effectChannel),
-          ready_(filters_.size()) {}
+          ready_(filters_.size()), starter_(starter) {}
 
     int Run() {
         const Clock::time_point start = Clock::now();
         {
             std::vector<std::jthread> renderers;
-            for (FilterPtr& filter : filters_) {
-                renderers.emplace_back([this, &filter] { RenderFrames(*filter); });
-            }
+            StartRenderers(renderers);
             ReadFrames();
         } // the renderers finish the frames read and end
         if (!command_.quiet) {
@@ -251,6 +254,27 @@ class Sequence {
     }
 
   private:
+    // A renderer per filter, before any frame is read. When one cannot
+    // start, the queue closes, so that those started end (each waits on the
+    // queue until then), and the run ends with that error.
+    void StartRenderers(std::vector<std::jthread>& renderers) {
+        try {
+            renderers.reserve(filters_.size());
+            for (FilterPtr& filter : filters_) {
+                std::function<void()> work = [this, &filter] { RenderFrames(*filter); };
+                renderers.push_back(starter_ != nullptr ? starter_(std::move(work))
+                                                        : std::jthread(std::move(work)));
+            }
+        } catch (const std::system_error& error) {
+            ready_.Close();
+            throw HostError(EXIT_FAILED, std::string("cannot start a thread to render frames (") +
+                                             error.what() + "); no frame rendered");
+        } catch (...) {
+            ready_.Close();
+            throw;
+        }
+    }
+
     // Reads the frames in order, ahead of the renderers: while they render,
     // the next frames' files are decoded.
     void ReadFrames() {
@@ -325,21 +349,16 @@ class Sequence {
     std::vector<FilterPtr> filters_;
     SequenceReport report_;
     RenderQueue<ReadyFrame> ready_;
+    RendererStarter starter_;
 };
 
 } // namespace
 
-int DefaultSequenceJobs() {
-    // A frame in flight per core: reading, decoding and encoding a frame's
-    // files take longer than glowing it, so frames side by side pay off
-    // although each render also shares its rows out among the cores. Each
-    // frame in flight holds a few copies of the frame, hence the cap.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
-}
-
-int RunSequence(const RenderCommand& command, const PluginLibrary& library) {
-    const int jobs = command.jobs > 0 ? command.jobs : DefaultSequenceJobs();
+int RunSequence(const RenderCommand& command, const PluginLibrary& library,
+                RendererStarter starter) {
+    const int cpus = glow::AvailableCpuCount();
+    const int jobs = command.jobs > 0 ? command.jobs : DefaultJobs(cpus, command.threads);
+    AnnounceRenderThreads(RenderThreadsPerFilter(cpus, jobs, command.threads));
     std::vector<FilterPtr> filters;
     filters.push_back(CreateFilter(library));
     const GlowSettings settings =
@@ -352,5 +371,5 @@ int RunSequence(const RenderCommand& command, const PluginLibrary& library) {
         LoadSettings(*filters.back(), settings, "the settings");
     }
     const InterruptGuard guard;
-    return Sequence(command, std::move(filters), settings.effectChannel).Run();
+    return Sequence(command, std::move(filters), settings.effectChannel, starter).Run();
 }

@@ -2,6 +2,7 @@
 
 #include "core/image_filter_glow.h"
 #include "plugin/load_res_string.h"
+#include "plugin/render_thread_budget.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -17,9 +18,16 @@ int GLOWClassDesc::IsPublic() {
 }
 
 // The host owns the new filter and deletes it; null when the host's
-// allocator has no room.
+// allocator has no room. The filter renders on as many threads as the host
+// allows it (render_thread_budget.h).
 void* GLOWClassDesc::Create(int) {
-    return new ImageFilter_Glow();
+    auto* filter = new ImageFilter_Glow();
+    if (filter != nullptr) {
+        glow::RenderOptions options = filter->GetRenderOptions();
+        options.threads = RenderThreadsFromEnvironment();
+        filter->SetRenderOptions(options);
+    }
+    return filter;
 }
 
 const char* GLOWClassDesc::ClassName() {

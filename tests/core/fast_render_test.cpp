@@ -1,6 +1,7 @@
 // The fast render path against the per-pixel reference: whole random scenes
 // through both, and the pieces that the fast path is built from.
 
+#include "core/available_cpus.h"
 #include "core/glow_arithmetic.h"
 #include "core/glow_kernels.h"
 #include "core/image_filter_glow.h"
@@ -14,11 +15,17 @@
 
 #include <atomic>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -381,6 +388,252 @@ TEST(RowWorkers, EveryChunkRunsOnceInEveryRun) {
             ASSERT_EQ(wrongThread.load(), 0);
         }
     }
+}
+
+// Thread starts as a system short of threads makes them: start number
+// `failingStart` (counted from 1) fails, and with `andLater` every one after it.
+struct StartFailure {
+    int failingStart;
+    bool andLater;
+};
+
+class FailingStarts {
+  public:
+    explicit FailingStarts(StartFailure failure) {
+        failure_ = failure;
+        starts_.store(0);
+    }
+    ~FailingStarts() { failure_ = {0, false}; }
+    FailingStarts(const FailingStarts&) = delete;
+    FailingStarts& operator=(const FailingStarts&) = delete;
+
+    static std::thread Start(std::function<void()> work) {
+        const int start = starts_.fetch_add(1) + 1;
+        if (start == failure_.failingStart ||
+            (failure_.andLater && start > failure_.failingStart)) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "no thread");
+        }
+        return std::thread(std::move(work));
+    }
+    static int Starts() { return starts_.load(); }
+
+  private:
+    static inline StartFailure failure_{0, false};
+    static inline std::atomic<int> starts_{0};
+};
+
+TEST(RowWorkers, HelpersThatCannotStartLeaveTheWorkToThoseThatDid) {
+    const struct {
+        int helpers;
+        StartFailure failure;
+        int started;
+    } cases[] = {
+        {3, {1, false}, 0}, {3, {1, true}, 0},  {3, {2, false}, 1},
+        {3, {3, true}, 2},  {5, {4, false}, 3}, {2, {3, false}, 2}, // the third is never asked for
+    };
+    for (const auto& c : cases) {
+        const FailingStarts starts(c.failure);
+        glow::RowWorkers workers(c.helpers, &FailingStarts::Start);
+        EXPECT_EQ(workers.Helpers(), c.started)
+            << c.helpers << " helpers, start " << c.failure.failingStart << " fails";
+        EXPECT_EQ(FailingStarts::Starts(), std::min(c.helpers, c.started + 1))
+            << "no start is tried after one fails";
+        for (int run = 0; run < 50; ++run) {
+            const int chunks = 1 + run % 9;
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
+            std::atomic<int> wrongThread{0};
+            workers.Run(chunks, [&](int chunk, int thread) {
+                runs[static_cast<std::size_t>(chunk)].fetch_add(1);
+                if (thread < 0 || thread > c.started) {
+                    wrongThread.fetch_add(1);
+                }
+            });
+            for (int chunk = 0; chunk < chunks; ++chunk) {
+                ASSERT_EQ(runs[static_cast<std::size_t>(chunk)].load(), 1) << "chunk " << chunk;
+            }
+            ASSERT_EQ(wrongThread.load(), 0);
+        }
+    }
+}
+
+// Scenes that glow, rendered on four threads while some helpers cannot start.
+TEST(FastRenderThreads, HelpersThatCannotStartLeaveTheFrameOfThePerPixelPath) {
+    const StartFailure failures[] = {{1, false}, {1, true}, {2, false}, {2, true}, {3, false}};
+    int rendered = 0;
+    for (int seed = 1; rendered < 12 && seed < 400; ++seed) {
+        SceneChoices choices(static_cast<std::uint64_t>(seed));
+        const GlowScene scene = MakeScene(choices, MAX_SCENE_UPDATES);
+        const SceneRender reference = RenderScene(scene, {.path = glow::RenderPath::PerPixel});
+        if (reference.pixels == scene.pixels) {
+            continue; // no glow: nothing for the helpers to share
+        }
+        ++rendered;
+        for (const StartFailure& failure : failures) {
+            const FailingStarts starts(failure);
+            const SceneRender fast = RenderScene(
+                scene,
+                {.threads = 4, .minSharedRowUpdates = 0, .threadStarter = &FailingStarts::Start});
+            ASSERT_EQ(CompareRenders(reference, fast), "")
+                << "seed " << seed << ", start " << failure.failingStart << " fails"
+                << (failure.andLater ? " and every later one" : "");
+            EXPECT_GE(FailingStarts::Starts(), 1) << "seed " << seed << ": no helper was asked for";
+        }
+    }
+    EXPECT_EQ(rendered, 12);
+}
+
+// Sets a rounding mode for the test's lifetime, and puts the old one back.
+class RoundingMode {
+  public:
+    explicit RoundingMode(int mode) : old_(std::fegetround()) { std::fesetround(mode); }
+    ~RoundingMode() { std::fesetround(old_); }
+    RoundingMode(const RoundingMode&) = delete;
+    RoundingMode& operator=(const RoundingMode&) = delete;
+
+  private:
+    int old_;
+};
+
+struct ModeName {
+    int mode;
+    const char* name;
+};
+const ModeName NON_DEFAULT_MODES[] = {
+    {FE_UPWARD, "upward"}, {FE_DOWNWARD, "downward"}, {FE_TOWARDZERO, "toward zero"}};
+
+// Quotients that round apart in every rounding mode, in SSE (double) and in
+// x87 (long double) arithmetic.
+struct Quotients {
+    double sse;
+    long double x87;
+    bool operator==(const Quotients& other) const {
+        return std::memcmp(&sse, &other.sse, sizeof sse) == 0 && x87 == other.x87;
+    }
+};
+
+Quotients Divide() {
+    volatile double one = 1.0;
+    volatile double three = 3.0;
+    volatile long double x87One = 1.0L;
+    volatile long double x87Three = 3.0L;
+    return {one / three, x87One / x87Three};
+}
+
+// Helpers as Windows starts them: with the default floating-point control,
+// whatever the thread that starts them has.
+std::thread StartWithDefaultControl(std::function<void()> work) {
+    return std::thread([work = std::move(work)] {
+        std::fesetenv(FE_DFL_ENV);
+        work();
+    });
+}
+
+TEST(RowWorkers, HelpersComputeWithTheCallersRoundingModeOfEachRun) {
+    for (glow::ThreadStarter starter : {glow::ThreadStarter{nullptr}, &StartWithDefaultControl}) {
+        glow::RowWorkers workers(2, starter);
+        ASSERT_EQ(workers.Helpers(), 2);
+        // The workers start under the default mode; each run comes under another.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const ModeName& mode : {NON_DEFAULT_MODES[0], NON_DEFAULT_MODES[1],
+                                         ModeName{FE_TONEAREST, "nearest"}, NON_DEFAULT_MODES[2]}) {
+                const RoundingMode rounding(mode.mode);
+                const Quotients expected = Divide();
+                constexpr int CHUNKS = 12;
+                std::vector<Quotients> quotients(CHUNKS);
+                std::atomic<int> helperChunks{0};
+                workers.Run(CHUNKS, [&](int chunk, int thread) {
+                    if (thread != 0) {
+                        quotients[static_cast<std::size_t>(chunk)] = Divide();
+                        helperChunks.fetch_add(1);
+                        return;
+                    }
+                    // The calling thread waits for a helper's chunk, so that
+                    // helpers compute in every run.
+                    while (helperChunks.load() == 0) {
+                        std::this_thread::yield();
+                    }
+                    quotients[static_cast<std::size_t>(chunk)] = Divide();
+                });
+                for (int chunk = 0; chunk < CHUNKS; ++chunk) {
+                    EXPECT_TRUE(quotients[static_cast<std::size_t>(chunk)] == expected)
+                        << mode.name << ", chunk " << chunk << ", pass " << pass;
+                }
+            }
+        }
+    }
+    // The quotients do tell the modes apart.
+    const auto in = [](int mode) {
+        const RoundingMode rounding(mode);
+        return Divide();
+    };
+    EXPECT_NE(in(FE_UPWARD).sse, in(FE_DOWNWARD).sse);
+    EXPECT_NE(in(FE_UPWARD).x87, in(FE_DOWNWARD).x87);
+}
+
+// A dark frame with bright particles whose glows overlap without reaching
+// white: most increments are truncated products, some of which land on the
+// other side of a whole number when the weights round another way.
+GlowScene ManyParticles() {
+    GlowScene scene;
+    scene.settings = DefaultGlowSettings();
+    scene.settings.birthSize = 60;
+    scene.settings.deathSize = 90;
+    scene.settings.birthStrength = 0.7f;
+    scene.settings.deathStrength = 1.3f;
+    scene.width = scene.lifeWidth = 160;
+    scene.height = scene.lifeHeight = 120;
+    const auto area = static_cast<std::size_t>(scene.width * scene.height);
+    scene.pixels.resize(area);
+    scene.channel.assign(area, 0);
+    scene.life.assign(area, 0);
+    for (std::size_t k = 0; k < area; ++k) {
+        const auto level = static_cast<std::uint16_t>((k * 2654435761u >> 20) & 4095u);
+        scene.pixels[k] =
+            BMM_Color_64{level, static_cast<std::uint16_t>(4095 - level), 2000, 65535};
+        if (k % 211 == 0) {
+            scene.life[k] = static_cast<std::uint8_t>(1 + k % 255);
+            scene.pixels[k] = BMM_Color_64{static_cast<std::uint16_t>(60000 - k), 41234,
+                                           static_cast<std::uint16_t>(20000 + k), 65535};
+        }
+    }
+    return scene;
+}
+
+TEST(FastRenderThreads, HelpersRoundAsTheCallingThreadDoes) {
+    const GlowScene scene = ManyParticles();
+    const SceneRender nearest = RenderScene(scene, {.path = glow::RenderPath::PerPixel});
+    ASSERT_NE(nearest.pixels, scene.pixels);
+    for (const ModeName& mode : NON_DEFAULT_MODES) {
+        const RoundingMode rounding(mode.mode);
+        const SceneRender reference = RenderScene(scene, {.path = glow::RenderPath::PerPixel});
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k < nearest.pixels.size(); ++k) {
+            differing += reference.pixels[k] != nearest.pixels[k] ? 1u : 0u;
+        }
+        // Else the scene could not show a helper rounding to nearest.
+        ASSERT_GT(differing, 0u) << "the glow rounds " << mode.name << " as to nearest";
+        for (glow::ThreadStarter starter :
+             {glow::ThreadStarter{nullptr}, &StartWithDefaultControl}) {
+            const SceneRender fast = RenderScene(
+                scene, {.threads = 3, .minSharedRowUpdates = 0, .threadStarter = starter});
+            EXPECT_EQ(CompareRenders(reference, fast), "")
+                << mode.name << (starter == nullptr ? ", std::thread" : ", default control");
+        }
+    }
+}
+
+// Run by a ctest under `taskset`, with FLAREVANE_TEST_CPUS naming how many
+// CPUs it gives, as a farm's scheduler gives a task some of a node's: the
+// render's default threads are those, not the machine's (under Wine too).
+TEST(RenderThreadsDefault, AreTheCpusGivenToTheProcess) {
+    const char* given = std::getenv("FLAREVANE_TEST_CPUS");
+    if (given == nullptr) {
+        GTEST_SKIP() << "run under taskset by the ctest render_threads_follow_taskset";
+    }
+    const int cpus = std::atoi(given);
+    EXPECT_EQ(glow::AvailableCpuCount(), cpus);
+    EXPECT_EQ(glow::RenderThreadCount({}), std::min(cpus, glow::MAX_RENDER_THREADS));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "host/command_line.h"
+#include "host/demo_scene.h"
 #include "host/host_error.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -81,6 +83,35 @@ TEST(CommandLine, ASequenceTakesItsFramesAndOptions) {
     EXPECT_TRUE(single.frames.empty());
 }
 
+TEST(CommandLine, ThreadsAreSetByHandForAFrameOrASequence) {
+    EXPECT_EQ(std::get<RenderCommand>(Parse({"render", "--demo", "--out", "a.png"})).threads, 0)
+        << "chosen from the CPUs given";
+    EXPECT_EQ(
+        std::get<RenderCommand>(Parse({"render", "--demo", "--out", "a.png", "--threads", "1"}))
+            .threads,
+        1);
+    const auto sequence = std::get<RenderCommand>(
+        Parse({"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--threads", "16"}));
+    EXPECT_EQ(sequence.threads, 16);
+    EXPECT_EQ(sequence.jobs, 0);
+}
+
+// The largest demo has more pixels than an int holds: its particles are
+// counted in 64 bits.
+TEST(CommandLine, TheLargestDemoSizeCountsAllItsParticles) {
+    const auto render = std::get<RenderCommand>(
+        Parse({"render", "--demo", "--size", "65535x32769", "--out", "a.tif"}));
+    const struct {
+        int width, height;
+    } sizes[] = {{render.width, render.height}, {65535, 65535}, {65535, 32768}, {1, 1}, {640, 360}};
+    for (const auto& size : sizes) {
+        const std::int64_t pixels = std::int64_t{size.width} * size.height;
+        EXPECT_EQ(DemoParticleCount(size.width, size.height),
+                  std::max<std::int64_t>(20, pixels / 1400))
+            << size.width << " x " << size.height;
+    }
+}
+
 TEST(CommandLine, AFrameMayBeGlowedInPlace) {
     const auto render = std::get<RenderCommand>(Parse(
         {"render", "--frame", "f.tif", "--life", "l.png", "--mtl", "m.png", "--out", "f.tif"}));
@@ -149,6 +180,15 @@ TEST(CommandLine, WrongArgumentsAreUsageErrors) {
          "--out", "F.%04d.TIF", "--skip-existing"},
         {"render", "--demo", "--out", "a.png", "--stop-on-error"},
         {"render", "--demo", "--out", "a.png", "--jobs", "2"},
+        {"render", "--demo", "--out", "a.png", "--threads", "0"},
+        {"render", "--demo", "--out", "a.png", "--threads", "17"},
+        {"render", "--demo", "--out", "a.png", "--threads", "-1"},
+        {"render", "--demo", "--out", "a.png", "--threads", "+2"},
+        {"render", "--demo", "--out", "a.png", "--threads", "2.0"},
+        {"render", "--demo", "--out", "a.png", "--threads", " 2"},
+        {"render", "--demo", "--out", "a.png", "--threads", "two"},
+        {"render", "--demo", "--out", "a.png", "--threads"},
+        {"render", "--demo", "--out", "a.png", "--threads", "2", "--threads", "2"},
         {"render", "--demo", "--frames", "1-3", "--out", "a.####.png", "--before", "A.%04d.PNG"},
         {"render", "--frames", "1-3", "--frame", "f.####.tif", "--life", "l.#.png", "--mtl",
          "m.png", "--out", "l.%d.png"},

@@ -1,18 +1,27 @@
 // glowhost render --frames, run as users and farm tasks run it.
 
+#include "core/available_cpus.h"
 #include "host/command_line.h"
+#include "host/commands.h"
+#include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
 #include "host/progress_window.h"
 #include "host/sequence.h"
+#include "host/thread_budget.h"
 #include "host_test_files.h"
+#include "plugin/render_thread_budget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,6 +217,147 @@ TEST_F(SequenceTest, CtrlCAbandonsTheFramesInFlightAndWritesNothingPartial) {
             EXPECT_EQ(ReadFrameImage(Path(name)).width, 1920) << name;
         }
     }
+}
+
+// A demo shot of `frames` small frames, run in this process.
+RenderCommand DemoShot(const std::string& out, int frames, int jobs) {
+    RenderCommand command;
+    command.plugin = BesideTestProgram("FlareVane.flt");
+    command.demo = true;
+    command.width = 40;
+    command.height = 24;
+    command.out = out;
+    command.quiet = true;
+    for (int frame = 1; frame <= frames; ++frame) {
+        command.frames.push_back(frame);
+    }
+    command.jobs = jobs;
+    return command;
+}
+
+// Renderer starts as a system short of threads makes them: the start of
+// this number (from 1) fails, and every later one.
+std::atomic<int> rendererStarts{0};
+std::atomic<int> failingRendererStart{0};
+
+std::jthread StartRendererUntilExhausted(std::function<void()> work) {
+    if (rendererStarts.fetch_add(1) + 1 >= failingRendererStart.load()) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no thread");
+    }
+    return std::jthread(std::move(work));
+}
+
+TEST_F(SequenceTest, ARendererThreadThatCannotStartEndsTheRunWithAnError) {
+    for (const int failing : {1, 2, 3}) {
+        const std::string out = "fail" + std::to_string(failing) + ".####.tif";
+        const RenderCommand command = DemoShot(Path(out), 6, 3);
+        const PluginLibrary library(command.plugin);
+        rendererStarts = 0;
+        failingRendererStart = failing;
+        try {
+            RunSequence(command, library, &StartRendererUntilExhausted);
+            ADD_FAILURE() << "start " << failing << " failed, yet the run went on";
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.Code(), EXIT_FAILED) << failing;
+            EXPECT_NE(std::string(error.what()).find("cannot start a thread to render frames"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(rendererStarts.load(), failing) << "no start is tried after one fails";
+        for (const std::string& name : folder_.Files()) {
+            EXPECT_NE(name.rfind("fail", 0), 0u) << "written: " << name;
+        }
+    }
+    // The same command with threads to spare renders every frame.
+    const RenderCommand command = DemoShot(Path("ok.####.tif"), 6, 3);
+    const PluginLibrary library(command.plugin);
+    rendererStarts = 0;
+    failingRendererStart = 4;
+    testing::internal::CaptureStdout();
+    const int code = RunSequence(command, library, &StartRendererUntilExhausted);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0) << printed;
+    EXPECT_EQ(Count(printed, ": done in "), std::size_t{FRAMES}) << printed;
+}
+
+TEST(ThreadBudget, FramesInFlightTimesRenderThreadsStayWithinTheCpus) {
+    for (int cpus = 1; cpus <= 130; ++cpus) {
+        const int jobs = DefaultJobs(cpus, 0);
+        const int threads = RenderThreadsPerFilter(cpus, jobs, 0);
+        EXPECT_GE(jobs, 1);
+        EXPECT_LE(jobs, 8) << "each frame in flight holds copies of the frame";
+        EXPECT_GE(threads, 1);
+        EXPECT_LE(jobs * threads, cpus) << cpus << " CPUs";
+        for (int byHand : {1, 2, 3, 16}) {
+            EXPECT_EQ(RenderThreadsPerFilter(cpus, jobs, byHand), byHand);
+            const int jobsForThreads = DefaultJobs(cpus, byHand);
+            EXPECT_GE(jobsForThreads, 1);
+            if (byHand <= cpus) {
+                EXPECT_LE(jobsForThreads * byHand, cpus) << cpus << " CPUs, --threads " << byHand;
+            }
+        }
+    }
+    const struct {
+        int cpus, jobs, threads, expected;
+    } shares[] = {
+        {64, 8, 0, 8}, {64, 3, 0, 21}, {2, 8, 0, 1}, {2, 1, 0, 2}, {8, 8, 0, 1}, {8, 2, 5, 5},
+    };
+    for (const auto& share : shares) {
+        EXPECT_EQ(RenderThreadsPerFilter(share.cpus, share.jobs, share.threads), share.expected)
+            << share.cpus << " CPUs, " << share.jobs << " jobs";
+    }
+    EXPECT_EQ(DefaultJobs(64, 0), 8);
+    EXPECT_EQ(DefaultJobs(2, 0), 2);
+    EXPECT_EQ(DefaultJobs(64, 16), 4);
+}
+
+std::string RenderThreadsVariable() {
+    char value[32] = {};
+    const DWORD length = GetEnvironmentVariableA(RENDER_THREADS_VARIABLE, value, sizeof value);
+    return length > 0 && length < sizeof value ? value : "";
+}
+
+// What a run tells the plug-in, which reads it as it creates the filters: a
+// sequence (jobs 1 and more) and a single frame (jobs 0).
+TEST_F(SequenceTest, TheRunTellsThePluginItsShareOfTheCpus) {
+    const int cpus = glow::AvailableCpuCount();
+    const struct {
+        bool sequence;
+        int jobs;
+        int threads;
+        int told;
+    } runs[] = {
+        {true, 1, 0, cpus},
+        {true, 2, 0, std::max(1, cpus / 2)},
+        {true, 0, 0, std::max(1, cpus / DefaultJobs(cpus, 0))},
+        {true, 2, 7, 7},
+        {false, 0, 0, cpus},
+        {false, 0, 3, 3},
+    };
+    int run = 0;
+    for (const auto& expected : runs) {
+        SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
+        const std::string name = "share" + std::to_string(++run);
+        RenderCommand command = DemoShot(Path(name + ".####.tif"), 2, expected.jobs);
+        command.threads = expected.threads;
+        testing::internal::CaptureStdout();
+        int code = 0;
+        if (expected.sequence) {
+            const PluginLibrary library(command.plugin);
+            code = RunSequence(command, library);
+        } else {
+            command.frames.clear();
+            command.out = Path(name + ".tif");
+            code = RunRender(command);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(RenderThreadsVariable(), std::to_string(expected.told))
+            << (expected.sequence ? "sequence" : "single frame") << ", jobs " << expected.jobs
+            << ", --threads " << expected.threads << ", " << cpus << " CPUs";
+    }
+    SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
 }
 
 } // namespace
