@@ -36,6 +36,7 @@ fail() {
 }
 
 [ -n "${GLOWHOST:-}" ] || fail "set GLOWHOST to the command that runs glowhost"
+[ -n "${FLAREVANE_BUILD_DIR:-}" ] || fail "set FLAREVANE_BUILD_DIR to the Windows build"
 export GLOWHOST
 # apt-get and a slurmd that runs jobs as their owner both need root; 77 tells
 # CTest (SKIP_RETURN_CODE) that the test could not run here.
@@ -312,9 +313,11 @@ say "job $job with --skip-existing: 3 9 20 rendered again and equal, 13 failed w
 # scancel sends SIGTERM to every process of the running task (the
 # ProctrackType above tracks them by process tree), then SIGKILL after
 # KillWait. One task renders 60 frames one at a time, slow enough to be
-# caught mid-shot.
+# caught mid-shot, through the task script's own default: plain wine with
+# the build's program and prefix, no runner of ours in between.
 cancel_shot() {
-    job=$(cd "$work" && FARM_LOGS=$work/logs "$repo/farm/submit" 1 60 60 -- \
+    job=$(cd "$work" && env -u GLOWHOST GLOWHOST_EXE="$FLAREVANE_BUILD_DIR/bin/glowhost.exe" \
+        WINEPREFIX="$FLAREVANE_BUILD_DIR/wineprefix" FARM_LOGS=$work/logs "$repo/farm/submit" 1 60 60 -- \
         --demo --size 960x540 --jobs 1 --quiet --out "$work/cancel/glow.####.tif" \
         --before "$work/cancel/before.####.png" "$@" 2>"$work/submit.err") ||
         fail "farm/submit failed: $(cat "$work/submit.err")"
@@ -332,11 +335,11 @@ cancel_shot
 wait_for "first frame of job $job" 120 first_frame_out
 scancel "$job"
 wait_for "end of cancelled job $job" 60 job_gone "$job"
+leftovers=$(find "$work/cancel" -name '*.partial-*')
+[ -z "$leftovers" ] || fail "the cancelled job left temporary files: $leftovers"
 log=$work/logs/glow_${job}_0.log
 grep -q "cancelled, glowhost exit" "$log" || fail "the cancelled task's log does not say so:
 $(cat "$log")"
-leftovers=$(find "$work/cancel" -name '*.partial-*')
-[ -z "$leftovers" ] || fail "the cancelled job left temporary files: $leftovers"
 kept=0
 for output in "$work/cancel"/*; do
     cmp -s "$output" "$work/cancel-ref/$(basename "$output")" ||
