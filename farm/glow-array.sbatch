@@ -9,7 +9,10 @@
 #
 #   $GLOWHOST render --frames a-b RENDER_ARGS...
 #
-# and exits with glowhost's exit code. RENDER_ARGS are glowhost render's
+# and exits with glowhost's exit code; cancelled (scancel, time limit,
+# preemption: SIGTERM), it exits 143 once glowhost has abandoned the frames
+# in flight and removed its temporary files, so that only complete outputs
+# stay and a resubmission with --skip-existing finishes the shot. RENDER_ARGS are glowhost render's
 # arguments but --frames (the paths with #### or %04d in them). Without
 # --jobs among them, the task adds --jobs with the CPUs Slurm gave it.
 #
@@ -98,9 +101,38 @@ fi
 say "task $task of job ${SLURM_ARRAY_JOB_ID:-?} on $(hostname): frames $frames"
 say "running $GLOWHOST render --frames $frames $*"
 start=$(date +%s)
-# GLOWHOST is split on blanks on purpose; no globbing of its words.
+
+# scancel, a time limit or preemption sends SIGTERM to every process of the
+# task at once (then SIGKILL after the cluster's KillWait). Under Wine, a
+# SIGTERM ends glowhost at once, unseen, leaving its temporary files; a
+# SIGINT reaches it as Ctrl+C: it abandons the frames in flight, removes its
+# temporaries and ends. So glowhost runs ignoring TERM and HUP, and this
+# script turns them into one INT for it, waits for it, and exits 143 (129).
+# Needs env(1) with --ignore-signal (GNU coreutils 8.31 or later).
+glowhost=''
+cancelled=''
+on_cancel() {
+    cancelled=$2
+    say "task $task: SIG$1: glowhost abandons the frames in flight"
+    [ -z "$glowhost" ] || kill -INT "$glowhost" 2>/dev/null || true
+}
+trap 'on_cancel TERM 143' TERM
+trap 'on_cancel HUP 129' HUP
+# GLOWHOST is split on blanks on purpose; no globbing of its words. A
+# background command of a script would start with INT ignored: reset it.
 set -f
-if $GLOWHOST render --frames "$frames" "$@"; then rc=0; else rc=$?; fi
+# shellcheck disable=SC2086
+env --ignore-signal=TERM,HUP --default-signal=INT $GLOWHOST render --frames "$frames" "$@" &
+glowhost=$!
 set +f
+# A trapped signal ends the wait early (above 128) while glowhost still runs.
+while :; do
+    if wait "$glowhost"; then rc=0; else rc=$?; fi
+    [ "$rc" -gt 128 ] && kill -0 "$glowhost" 2>/dev/null || break
+done
+if [ -n "$cancelled" ]; then
+    say "task $task: frames $frames: cancelled, glowhost exit $rc ($(($(date +%s) - start)) s)"
+    exit "$cancelled"
+fi
 say "task $task: frames $frames: glowhost exit $rc ($(($(date +%s) - start)) s)"
 exit "$rc"

@@ -3,8 +3,10 @@
 
 #include "host/command_line.h"
 #include "host/commands.h"
+#include "host/crash_exit.h"
 #include "host/host_error.h"
 #include "host/plugin_library.h"
+#include "host/progress_window.h"
 
 #include <cstdio>
 #include <exception>
@@ -41,6 +43,10 @@ int Run(const Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything runs: a crash or a console event ends glowhost with its
+    // own exit code and no temporary file left, on whichever thread.
+    InstallCrashExit();
+    InterruptGuard::HandleConsoleEventsForTheRun();
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         return Run(ParseCommandLine(args, DefaultPluginPath()));

@@ -1,6 +1,7 @@
 #include "host/progress_window.h"
 
 #include "host/atomic_file.h"
+#include "host/host_error.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,12 +29,12 @@ std::atomic<bool> interrupted{false};
 // render at the next abort query once Ctrl+C has been pressed.
 std::atomic<InterruptGuard::EndAtOnce> endGuardedRender{nullptr};
 
+// How the console's events end glowhost while no render is guarded; none
+// until the run asks for it.
+std::atomic<InterruptGuard::EndAtOnce> endUnguarded{nullptr};
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        InterruptGuard::Interrupt();
-        return TRUE;
-    }
-    return FALSE;
+    return InterruptGuard::ConsoleEvent(event) ? TRUE : FALSE;
 }
 
 } // namespace
@@ -109,7 +110,40 @@ InterruptGuard::~InterruptGuard() {
 void InterruptGuard::Interrupt() {
     const EndAtOnce end = endGuardedRender.load();
     if (interrupted.exchange(true) && end != nullptr) {
-        end();
+        end(EXIT_ABORTED, "interrupted again");
+    }
+}
+
+bool InterruptGuard::ConsoleEvent(DWORD event) {
+    const EndAtOnce guarded = endGuardedRender.load();
+    const EndAtOnce end = guarded != nullptr ? guarded : endUnguarded.load();
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        if (guarded != nullptr) {
+            Interrupt();
+            return true;
+        }
+        if (end != nullptr) {
+            end(EXIT_ABORTED, "interrupted");
+            return true;
+        }
+        return false;
+    case CTRL_CLOSE_EVENT:
+        if (end != nullptr) {
+            end(EXIT_HANGUP, "the console closed");
+            return true;
+        }
+        return false;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        if (end != nullptr) {
+            end(EXIT_TERMINATED, event == CTRL_LOGOFF_EVENT ? "logoff" : "shutdown");
+            return true;
+        }
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -117,9 +151,14 @@ bool InterruptGuard::Interrupted() {
     return endGuardedRender.load() != nullptr && interrupted;
 }
 
-void InterruptGuard::EndGlowhostAtOnce() {
+void InterruptGuard::EndGlowhostAtOnce(int code, const char* cause) {
     RemoveUnfinishedFilesForExit();
-    std::fputs("\nglowhost: interrupted again; the frames in progress are not written\n", stderr);
+    std::fprintf(stderr, "\nglowhost: %s; the frames in progress are not written\n", cause);
     std::fflush(stderr);
-    ExitProcess(130);
+    ExitProcess(static_cast<UINT>(code));
+}
+
+void InterruptGuard::HandleConsoleEventsForTheRun(EndAtOnce endAtOnce) {
+    endUnguarded = endAtOnce;
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }

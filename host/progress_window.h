@@ -37,17 +37,33 @@ class ProgressWindow {
 // on whichever thread, stops at its next row. One row can take long with
 // extreme settings, so a second Ctrl+C calls `endAtOnce`, which by default
 // says so and ends glowhost with exit 130, before anything is written.
+//
+// The console's close, logoff and shutdown events leave no time to finish a
+// row: they call `endAtOnce` at once, with exit 129 (close, as SIGHUP) or 143
+// (logoff and shutdown, as SIGTERM).
 class InterruptGuard {
   public:
-    using EndAtOnce = void (*)();
+    // Ends the process with `code`; `cause` says why in a few words.
+    using EndAtOnce = void (*)(int code, const char* cause);
     explicit InterruptGuard(EndAtOnce endAtOnce = EndGlowhostAtOnce);
     ~InterruptGuard();
 
     // What the console's Ctrl+C handler does; tests call it directly.
     static void Interrupt();
+    // What the console's handler does with any of its events; tests call it
+    // directly. Whether the event was handled (else the system's default
+    // ends the process).
+    static bool ConsoleEvent(DWORD event);
     // Whether Ctrl+C has been pressed while a guard lives.
     static bool Interrupted();
-    static void EndGlowhostAtOnce();
+    // Removes the temporary files being written, says why on stderr, and
+    // ends glowhost with `code`.
+    [[noreturn]] static void EndGlowhostAtOnce(int code, const char* cause);
+
+    // For the whole run, guarded or not: the console's events end glowhost
+    // through `endAtOnce` (Ctrl+C outside a guarded render with exit 130),
+    // so that no event ends it with a temporary file left behind.
+    static void HandleConsoleEventsForTheRun(EndAtOnce endAtOnce = EndGlowhostAtOnce);
 
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;

@@ -2,7 +2,9 @@
 # Renders a 24-frame sequence on a one-node Slurm cluster brought up here,
 # through farm/submit, and checks it against one plain run of glowhost. Then
 # breaks four frames and checks that a resubmission with --skip-existing
-# renders exactly those again.
+# renders exactly those again. Last, cancels a running shot with scancel
+# and checks that it leaves no temporary file and only complete outputs, and
+# that a resubmission with --skip-existing finishes it.
 #
 #   GLOWHOST="$PWD/cmake/wine-run $PWD/build/windows/bin/glowhost.exe" \
 #   FLAREVANE_BUILD_DIR=$PWD/build/windows sh tests/farm/slurm_farm_test.sh
@@ -34,6 +36,7 @@ fail() {
 }
 
 [ -n "${GLOWHOST:-}" ] || fail "set GLOWHOST to the command that runs glowhost"
+[ -n "${FLAREVANE_BUILD_DIR:-}" ] || fail "set FLAREVANE_BUILD_DIR to the Windows build"
 export GLOWHOST
 # apt-get and a slurmd that runs jobs as their owner both need root; 77 tells
 # CTest (SKIP_RETURN_CODE) that the test could not run here.
@@ -304,4 +307,54 @@ done >"$work/after.txt"
 cmp -s "$work/before.txt" "$work/after.txt" ||
     fail "outputs that existed were touched: $(diff "$work/before.txt" "$work/after.txt")"
 say "job $job with --skip-existing: 3 9 20 rendered again and equal, 13 failed with exit 3, the other 20 untouched"
+
+# --- a cancelled shot ------------------------------------------------------
+
+# scancel sends SIGTERM to every process of the running task (the
+# ProctrackType above tracks them by process tree), then SIGKILL after
+# KillWait. One task renders 60 frames one at a time, slow enough to be
+# caught mid-shot, through the task script's own default: plain wine with
+# the build's program and prefix, no runner of ours in between.
+cancel_shot() {
+    job=$(cd "$work" && env -u GLOWHOST GLOWHOST_EXE="$FLAREVANE_BUILD_DIR/bin/glowhost.exe" \
+        WINEPREFIX="$FLAREVANE_BUILD_DIR/wineprefix" FARM_LOGS=$work/logs "$repo/farm/submit" 1 60 60 -- \
+        --demo --size 960x540 --jobs 1 --quiet --out "$work/cancel/glow.####.tif" \
+        --before "$work/cancel/before.####.png" "$@" 2>"$work/submit.err") ||
+        fail "farm/submit failed: $(cat "$work/submit.err")"
+    jobs="$jobs $job"
+}
+first_frame_out() { [ -e "$work/cancel/glow.0001.tif" ]; }
+
+mkdir -p "$work/cancel" "$work/cancel-ref"
+# shellcheck disable=SC2086 # GLOWHOST is a command with its arguments
+(cd "$work" && $GLOWHOST render --demo --size 960x540 --frames 1-60 --quiet \
+    --out "$work/cancel-ref/glow.####.tif" --before "$work/cancel-ref/before.####.png") \
+    >"$work/cancel-reference.log" 2>&1 ||
+    fail "the reference run of the shot to cancel failed: $(tail -5 "$work/cancel-reference.log")"
+cancel_shot
+wait_for "first frame of job $job" 120 first_frame_out
+scancel "$job"
+wait_for "end of cancelled job $job" 60 job_gone "$job"
+leftovers=$(find "$work/cancel" -name '*.partial-*')
+[ -z "$leftovers" ] || fail "the cancelled job left temporary files: $leftovers"
+log=$work/logs/glow_${job}_0.log
+grep -q "cancelled, glowhost exit" "$log" || fail "the cancelled task's log does not say so:
+$(cat "$log")"
+kept=0
+for output in "$work/cancel"/*; do
+    cmp -s "$output" "$work/cancel-ref/$(basename "$output")" ||
+        fail "$(basename "$output") of the cancelled job is not complete"
+    kept=$((kept + 1))
+done
+[ "$kept" -lt 120 ] || fail "job $job wrote every frame before scancel reached it"
+say "job $job cancelled mid-shot: $kept complete outputs, no temporary file"
+
+cancel_shot --skip-existing
+wait_for "end of job $job" 180 job_gone "$job"
+check_task "$job" 0 0
+for output in "$work/cancel-ref"/*; do
+    cmp -s "$output" "$work/cancel/$(basename "$output")" ||
+        fail "$(basename "$output") differs from the reference after the resubmission"
+done
+say "job $job with --skip-existing finished the cancelled shot; all 120 outputs equal the reference"
 say "passed in $(($(date +%s) - started)) s"

@@ -199,6 +199,23 @@ TEST_F(CliTest, AboutShowsTheAboutBoxUntilClosed) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
+// A plug-in that faults in the middle of a sequence, on a renderer thread:
+// the frames written before are complete, nothing after is written, no
+// temporary file stays, and the exit code is above every frame's.
+TEST_F(CliTest, ACrashInASequenceEndsItWithTheCrashCodeAndNoPartialFiles) {
+    const ProcessResult result = RunGlowhost(
+        {"render", "--demo", "--size", "32x18", "--frames", "1-6", "--jobs", "1", "--plugin",
+         BesideTestProgram("crashing_glow.flt"), "--out", Path("out.####.tif")});
+    EXPECT_EQ(result.exitCode, 70) << result.err;
+    EXPECT_EQ(result.err,
+              "glowhost: crashed (exception 0xC0000005); the frames in progress are not written\n");
+    EXPECT_EQ(folder_.Files(), (std::vector<std::string>{"frame.tif", "life.png", "mtl.png",
+                                                         "out.0001.tif", "out.0002.tif"}));
+    for (const char* done : {"out.0001.tif", "out.0002.tif"}) {
+        EXPECT_EQ(ReadFrameImage(Path(done)).width, 32) << done;
+    }
+}
+
 // A TIFF of a few hundred bytes whose header claims width × height pixels of
 // 8-bit grey, in one uncompressed strip that the file does not hold.
 std::string TiffClaiming(std::uint32_t width, std::uint32_t height) {
