@@ -11,11 +11,13 @@
 
 namespace {
 
-// The life rows the pass glows from, and how far they reach.
+// The life rows the pass glows from, how far they reach, and the threads
+// that their renderer allows the render (0: it sets no budget).
 struct LifeRows {
     unsigned char** rows = nullptr;
     int width = 0;
     int height = 0;
+    int threads = 0;
 };
 
 // Where the search through the scene's effects ended.
@@ -61,7 +63,9 @@ LifeSearch FindLifeRows(Interface& core, int effectCount, int frameWidth, int fr
             width = std::clamp(width, 0, frameWidth);
             height = std::clamp(height, 0, frameHeight);
         }
-        found = LifeRows{rows, width, height};
+        auto* budget =
+            static_cast<IRenderThreads*>(effect->QueryInterface(RENDER_THREADS_INTERFACE_ID));
+        found = LifeRows{rows, width, height, budget != nullptr ? budget->GetRenderThreads() : 0};
         ++matches;
     }
     return matches > 0 ? LifeSearch::Found : LifeSearch::NoMatch;
@@ -97,8 +101,13 @@ int ImageFilter_Glow::Render(HWND window) {
 
     const glow::RenderTarget target{frame,       storage, channel, life.rows, life.width,
                                     life.height, width,   height,  window};
-    if (renderOptions_.path == glow::RenderPath::Fast &&
-        glow::RenderFast(target, settings_, renderOptions_) == glow::FastRenderResult::Done) {
+    // Threads set on the filter itself win over the renderer's budget.
+    glow::RenderOptions options = renderOptions_;
+    if (options.threads <= 0) {
+        options.threads = life.threads;
+    }
+    if (options.path == glow::RenderPath::Fast &&
+        glow::RenderFast(target, settings_, options) == glow::FastRenderResult::Done) {
         return 1;
     }
     RenderPerPixel(target);

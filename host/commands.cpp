@@ -92,7 +92,6 @@ int RunRender(const RenderCommand& command) {
     if (!command.frames.empty()) {
         return RunSequence(command, library);
     }
-    AnnounceRenderThreads(RenderThreadsPerFilter(glow::AvailableCpuCount(), 1, command.threads));
     FilterPtr filter = CreateFilter(library);
     const GlowSettings settings = ApplySettingsOptions(*filter, command.settings, command.preset);
     if (!command.quiet) {
@@ -106,7 +105,8 @@ int RunRender(const RenderCommand& command) {
     {
         ProgressWindow window(_isatty(_fileno(stderr)) != 0);
         const InterruptGuard guard;
-        glowed = GlowScene(*filter, scene, window);
+        glowed = GlowScene(*filter, scene, window,
+                           RenderThreadsPerFilter(glow::AvailableCpuCount(), 1, command.threads));
     }
     if (!glowed) {
         throw HostError(EXIT_ABORTED, "render aborted; nothing written");

@@ -45,12 +45,12 @@ RenderedScene ReadScene(const std::string& frame, const std::string& life, const
 }
 
 std::optional<FrameImage> GlowScene(ImageFilter& filter, const RenderedScene& scene,
-                                    ProgressWindow& window) {
+                                    ProgressWindow& window, int renderThreads) {
     Bitmap frame(static_cast<std::uint16_t>(scene.frame.width),
                  static_cast<std::uint16_t>(scene.frame.height));
     FillBitmap(frame, scene);
 
-    RendererEffect renderer(scene.life);
+    RendererEffect renderer(scene.life, renderThreads);
     HostCore core;
     core.AddEffect(renderer);
     SetCoreInterface(&core);

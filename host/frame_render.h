@@ -17,10 +17,11 @@ class ProgressWindow;
 // The frame and its masks from their files; the masks must match the frame.
 RenderedScene ReadScene(const std::string& frame, const std::string& life, const std::string& mtl);
 
-// Glows `scene` with `filter` on the calling thread, reporting to `window`.
-// The glowed frame, or nothing when the render was aborted.
+// Glows `scene` with `filter` on the calling thread, reporting to `window`;
+// the renderer allows the filter `renderThreads` threads (0: as many as the
+// process has CPUs). The glowed frame, or nothing when the render was aborted.
 std::optional<FrameImage> GlowScene(ImageFilter& filter, const RenderedScene& scene,
-                                    ProgressWindow& window);
+                                    ProgressWindow& window, int renderThreads);
 
 // Where one frame's outputs go; all but `out` are optional.
 struct FrameOutputPaths {

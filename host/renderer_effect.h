@@ -7,10 +7,14 @@
 #include <vector>
 
 // The stand-in "FlareVane Renderer" scene effect: hands out the particle-life
-// rows of the frame it has drawn.
-class RendererEffect : public SceneEffect, public ILifeBuffer, public ILifeBufferSize {
+// rows of the frame it has drawn, and the threads that the filter may render
+// it on (0: no budget; the interface is then not answered).
+class RendererEffect : public SceneEffect,
+                       public ILifeBuffer,
+                       public ILifeBufferSize,
+                       public IRenderThreads {
   public:
-    explicit RendererEffect(ByteImage life);
+    RendererEffect(ByteImage life, int renderThreads);
     virtual ~RendererEffect() = default;
     RendererEffect(const RendererEffect&) = delete;
     RendererEffect& operator=(const RendererEffect&) = delete;
@@ -21,9 +25,11 @@ class RendererEffect : public SceneEffect, public ILifeBuffer, public ILifeBuffe
 
     unsigned char** GetLifeRows() override { return rows_.data(); }
     int GetLifeRowsSize(int& width, int& height) override;
+    int GetRenderThreads() override { return renderThreads_; }
 
   private:
     ByteImage life_;
+    int renderThreads_;
     std::vector<unsigned char*> rows_;
 };
 

@@ -235,10 +235,10 @@ struct ReadyFrame {
 class Sequence {
   public:
     Sequence(const RenderCommand& command, std::vector<FilterPtr> filters, int effectChannel,
-             RendererStarter starter)
+             int renderThreads, RendererStarter starter)
         : command_(command), filters_(std::move(filters)),
           report_(command.frames.size(), command.stopOnError, effectChannel),
-          ready_(filters_.size()), starter_(starter) {}
+          ready_(filters_.size()), renderThreads_(renderThreads), starter_(starter) {}
 
     int Run() {
         const Clock::time_point start = Clock::now();
@@ -327,7 +327,7 @@ class Sequence {
         ProgressWindow window(false);
         std::optional<FrameImage> glowed;
         const auto failure = Attempt([&] {
-            glowed = GlowScene(filter, ready.scene, window);
+            glowed = GlowScene(filter, ready.scene, window, renderThreads_);
             if (glowed) {
                 FrameWrite(ready.paths.outputs, std::move(*glowed), ready.scene).Commit();
                 report_.Counted(ready.frame,
@@ -349,6 +349,7 @@ class Sequence {
     std::vector<FilterPtr> filters_;
     SequenceReport report_;
     RenderQueue<ReadyFrame> ready_;
+    int renderThreads_; // of each filter
     RendererStarter starter_;
 };
 
@@ -358,7 +359,6 @@ int RunSequence(const RenderCommand& command, const PluginLibrary& library,
                 RendererStarter starter) {
     const int cpus = glow::AvailableCpuCount();
     const int jobs = command.jobs > 0 ? command.jobs : DefaultJobs(cpus, command.threads);
-    AnnounceRenderThreads(RenderThreadsPerFilter(cpus, jobs, command.threads));
     std::vector<FilterPtr> filters;
     filters.push_back(CreateFilter(library));
     const GlowSettings settings =
@@ -371,5 +371,7 @@ int RunSequence(const RenderCommand& command, const PluginLibrary& library,
         LoadSettings(*filters.back(), settings, "the settings");
     }
     const InterruptGuard guard;
-    return Sequence(command, std::move(filters), settings.effectChannel, starter).Run();
+    return Sequence(command, std::move(filters), settings.effectChannel,
+                    RenderThreadsPerFilter(cpus, jobs, command.threads), starter)
+        .Run();
 }

@@ -1,11 +1,6 @@
 #include "host/thread_budget.h"
 
-#include "host/host_error.h"
-#include "plugin/render_thread_budget.h"
-#include "sdk/win32.h"
-
 #include <algorithm>
-#include <string>
 
 namespace {
 
@@ -26,13 +21,4 @@ int RenderThreadsPerFilter(int cpus, int jobs, int threads) {
         return threads;
     }
     return std::max(1, cpus / std::max(jobs, 1));
-}
-
-void AnnounceRenderThreads(int threads) {
-    const std::string value = std::to_string(threads);
-    if (SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, value.c_str()) == 0) {
-        throw HostError(EXIT_FAILED, std::string("cannot set ") + RENDER_THREADS_VARIABLE +
-                                         " for the plug-in (error " +
-                                         std::to_string(GetLastError()) + ")");
-    }
 }

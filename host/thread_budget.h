@@ -12,7 +12,3 @@ int DefaultJobs(int cpus, int threads);
 // Render threads of each filter: `threads` when given by hand, else the CPUs
 // shared among the frames in flight, at least 1.
 int RenderThreadsPerFilter(int cpus, int jobs, int threads);
-
-// Tells the plug-in, for the filters created from now on, how many threads
-// each may render on (plugin/render_thread_budget.h).
-void AnnounceRenderThreads(int threads);

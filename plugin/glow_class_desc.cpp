@@ -2,7 +2,6 @@
 
 #include "core/image_filter_glow.h"
 #include "plugin/load_res_string.h"
-#include "plugin/render_thread_budget.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -18,16 +17,9 @@ int GLOWClassDesc::IsPublic() {
 }
 
 // The host owns the new filter and deletes it; null when the host's
-// allocator has no room. The filter renders on as many threads as the host
-// allows it (render_thread_budget.h).
+// allocator has no room.
 void* GLOWClassDesc::Create(int) {
-    auto* filter = new ImageFilter_Glow();
-    if (filter != nullptr) {
-        glow::RenderOptions options = filter->GetRenderOptions();
-        options.threads = RenderThreadsFromEnvironment();
-        filter->SetRenderOptions(options);
-    }
-    return filter;
+    return new ImageFilter_Glow();
 }
 
 const char* GLOWClassDesc::ClassName() {

@@ -55,6 +55,22 @@ class ILifeBufferSize : public EffectInterface {
     ~ILifeBufferSize() = default;
 };
 
+// Our own addition, under an identifier of its own, which a renderer may or
+// may not answer: how many threads a filter may render its frame on. A host
+// that renders several frames at once shares its CPUs among them this way;
+// when the renderer does not answer, a filter takes one thread per CPU that
+// the process may run on.
+constexpr std::uint32_t RENDER_THREADS_INTERFACE_ID = 0x46565254; // "FVRT"
+
+class IRenderThreads : public EffectInterface {
+  public:
+    // The threads, the calling one included; 0 or less sets no budget.
+    virtual int GetRenderThreads() = 0;
+
+  protected:
+    ~IRenderThreads() = default;
+};
+
 // The host's core interface, as far as filters use it.
 class Interface {
   public:

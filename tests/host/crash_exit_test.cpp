@@ -78,8 +78,9 @@ TEST_P(CrashExitDeathTest, RemovesTheTemporaryFilesSaysSoAndExitsCrashed) {
     EXPECT_EXIT(
         {
             InstallCrashExit();
-            ReplaceWithCompleteFile(out, [crash](const std::string& temporary) {
-                WriteText(temporary, "half a frame");
+            ReplaceWithCompleteFile(out, [crash](FileSink& file) {
+                const std::string half = "half a frame";
+                file.Write(half.data(), half.size());
                 crash();
             });
         },

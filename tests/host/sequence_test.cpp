@@ -1,8 +1,12 @@
 // glowhost render --frames, run as users and farm tasks run it.
 
 #include "core/available_cpus.h"
+#include "core/image_filter_glow.h"
+#include "core/render_options.h"
 #include "host/command_line.h"
 #include "host/commands.h"
+#include "host/demo_scene.h"
+#include "host/frame_render.h"
 #include "host/host_error.h"
 #include "host/image_io.h"
 #include "host/plugin_library.h"
@@ -10,7 +14,6 @@
 #include "host/sequence.h"
 #include "host/thread_budget.h"
 #include "host_test_files.h"
-#include "plugin/render_thread_budget.h"
 
 #include <gtest/gtest.h>
 
@@ -312,52 +315,40 @@ TEST(ThreadBudget, FramesInFlightTimesRenderThreadsStayWithinTheCpus) {
     EXPECT_EQ(DefaultJobs(64, 16), 4);
 }
 
-std::string RenderThreadsVariable() {
-    char value[32] = {};
-    const DWORD length = GetEnvironmentVariableA(RENDER_THREADS_VARIABLE, value, sizeof value);
-    return length > 0 && length < sizeof value ? value : "";
+// The threads that a render starts, counted as the filter starts its
+// helpers: each start runs the helper on a thread of its own.
+std::atomic<int> helpersStarted{0};
+
+std::thread CountedStart(std::function<void()> work) {
+    ++helpersStarted;
+    return std::thread(std::move(work));
 }
 
-// What a run tells the plug-in, which reads it as it creates the filters: a
-// sequence (jobs 1 and more) and a single frame (jobs 0).
-TEST_F(SequenceTest, TheRunTellsThePluginItsShareOfTheCpus) {
-    const int cpus = glow::AvailableCpuCount();
+// What glowhost tells the filter reaches its render: the renderer effect
+// answers with the threads given (0: it sets no budget, and the filter takes
+// the CPUs the process may run on), and threads set on the filter itself win.
+TEST(RenderThreadsBudget, TheRendererEffectTellsTheFilterItsThreads) {
+    const int cpus = std::min(glow::AvailableCpuCount(), glow::MAX_RENDER_THREADS);
     const struct {
-        bool sequence;
-        int jobs;
-        int threads;
-        int told;
-    } runs[] = {
-        {true, 1, 0, cpus},
-        {true, 2, 0, std::max(1, cpus / 2)},
-        {true, 0, 0, std::max(1, cpus / DefaultJobs(cpus, 0))},
-        {true, 2, 7, 7},
-        {false, 0, 0, cpus},
-        {false, 0, 3, 3},
+        int given;     // by glowhost, through the renderer effect
+        int filterOwn; // set on the filter itself; 0: none
+        int helpers;   // threads started besides the calling one
+    } renders[] = {
+        {1, 0, 0}, {3, 0, 2}, {0, 0, cpus - 1}, {3, 2, 1}, {40, 0, glow::MAX_RENDER_THREADS - 1},
     };
-    int run = 0;
-    for (const auto& expected : runs) {
-        SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
-        const std::string name = "share" + std::to_string(++run);
-        RenderCommand command = DemoShot(Path(name + ".####.tif"), 2, expected.jobs);
-        command.threads = expected.threads;
-        testing::internal::CaptureStdout();
-        int code = 0;
-        if (expected.sequence) {
-            const PluginLibrary library(command.plugin);
-            code = RunSequence(command, library);
-        } else {
-            command.frames.clear();
-            command.out = Path(name + ".tif");
-            code = RunRender(command);
-        }
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(RenderThreadsVariable(), std::to_string(expected.told))
-            << (expected.sequence ? "sequence" : "single frame") << ", jobs " << expected.jobs
-            << ", --threads " << expected.threads << ", " << cpus << " CPUs";
+    const RenderedScene scene = DrawDemoScene(320, 180, 1, DEMO_STILL_FRAME);
+    for (const auto& render : renders) {
+        ImageFilter_Glow filter;
+        filter.SetRenderOptions(
+            {.threads = render.filterOwn, .minSharedRowUpdates = 0, .threadStarter = CountedStart});
+        helpersStarted = 0;
+        ProgressWindow window(false);
+        const std::optional<FrameImage> glowed = GlowScene(filter, scene, window, render.given);
+        ASSERT_TRUE(glowed.has_value());
+        ASSERT_NE(glowed->pixels, scene.frame.pixels) << "the scene must glow";
+        EXPECT_EQ(helpersStarted.load(), render.helpers)
+            << "given " << render.given << ", the filter's own " << render.filterOwn;
     }
-    SetEnvironmentVariableA(RENDER_THREADS_VARIABLE, nullptr);
 }
 
 } // namespace
