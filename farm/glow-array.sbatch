@@ -14,7 +14,10 @@
 # in flight and removed its temporary files, so that only complete outputs
 # stay and a resubmission with --skip-existing finishes the shot. RENDER_ARGS are glowhost render's
 # arguments but --frames (the paths with #### or %04d in them). Without
-# --jobs among them, the task adds --jobs with the CPUs Slurm gave it.
+# --jobs among them, the task adds --jobs with the CPUs Slurm gave it, and
+# --threads 1 (unless given): where Slurm does not bind a task to its CPUs,
+# glowhost sees the whole node, and frames in flight × render threads must
+# stay within what the task was given.
 #
 # Environment (sbatch hands the submitting shell's on to the task):
 #   GLOWHOST      the command that runs glowhost, split on blanks, e.g.
@@ -74,11 +77,12 @@ if ! { is_count "$first" && is_count "$last" && is_count "$chunk" && [ "$chunk" 
     usage_error "FIRST, LAST and CHUNK must be whole numbers, CHUNK at least 1"
 fi
 [ "$first" -le "$last" ] || usage_error "FIRST $first is after LAST $last"
-jobs_given=no
+jobs_given=no threads_given=no
 for arg in "$@"; do
     case $arg in
         --frames | --frames=*) usage_error "--frames is set per task: leave it out" ;;
         --jobs | --jobs=*) jobs_given=yes ;;
+        --threads | --threads=*) threads_given=yes ;;
     esac
 done
 task=${SLURM_ARRAY_TASK_ID:-}
@@ -96,6 +100,9 @@ frames=$a-$b
 
 [ -n "${GLOWHOST:-}" ] || default_glowhost
 if [ $jobs_given = no ] && cpus=$(slurm_cpus); then
+    if [ $threads_given = no ]; then
+        set -- --threads 1 "$@"
+    fi
     set -- --jobs "$cpus" "$@"
 fi
 say "task $task of job ${SLURM_ARRAY_JOB_ID:-?} on $(hostname): frames $frames"
