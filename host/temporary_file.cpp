@@ -1,6 +1,7 @@
 #include "host/temporary_file.h"
 
 #include "host/host_error.h"
+#include "host/imaging.h"
 
 #include <algorithm>
 #include <atomic>
@@ -177,14 +178,7 @@ template <typename Attempt> DWORD RetryWhileHeld(const std::string& path, Attemp
 }
 
 std::wstring FullWidePath(const std::string& path) {
-    const auto wide = [](const std::string& text) {
-        const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-        std::wstring result(static_cast<std::size_t>(std::max(length, 1)), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, result.data(), length);
-        result.resize(result.size() - 1);
-        return result;
-    };
-    const std::wstring given = wide(path);
+    const std::wstring given = imageio::Wide(path);
     const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     if (length == 0) {
         return given;

@@ -417,8 +417,9 @@ TEST_P(RenderTest, ARendererOfferingOnlyTheRowsIsTrustedWithTheFrameSize) {
     FakeEffect& renderer = AddRenderer(&rows);
     EXPECT_EQ(Render(), 1);
     EXPECT_EQ(Pixels(frame_), Splatted({{3, 3, GREY, 1.0f}, {12, 9, GREY, 200 / 255.0f}}));
-    EXPECT_EQ(renderer.Queries(), (std::vector<std::uint32_t>{LIFE_BUFFER_INTERFACE_ID,
-                                                              LIFE_BUFFER_SIZE_INTERFACE_ID}));
+    EXPECT_EQ(renderer.Queries(),
+              (std::vector<std::uint32_t>{LIFE_BUFFER_INTERFACE_ID, LIFE_BUFFER_SIZE_INTERFACE_ID,
+                                          RENDER_THREADS_INTERFACE_ID}));
 }
 
 TEST_P(RenderTest, LifeRowsSmallerThanTheFrameAreReadOnlyAsFarAsTheyReach) {
