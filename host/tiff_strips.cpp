@@ -223,7 +223,7 @@ class TiffStripSource final : public ImageSource {
     void ReadRow(std::uint32_t y, std::uint16_t* samples) override {
         const std::uint32_t strip = y / rowsPerStrip_;
         if (strip != stripIndex_) {
-            strip_ = ReadStrip(strip);
+            strip_ = ReadStrip(strip, StripSize(strip));
             stripIndex_ = strip;
         }
         const std::uint8_t* row = strip_.data() + std::uint64_t{y % rowsPerStrip_} * rowBytes_;
@@ -275,7 +275,11 @@ class TiffStripSource final : public ImageSource {
             if (stripOffsets_[strip] > fileSize || stored > fileSize - stripOffsets_[strip]) {
                 Damaged("strip " + std::to_string(strip) + " lies beyond the end of the file");
             }
-            if (MaxStripBytes(compression_, stored) < StripSize(strip)) {
+            if (const std::uint64_t most = MaxStripBytes(compression_, stored);
+                most < StripSize(strip)) {
+                // Decoding no more than the strip can hold says how it falls
+                // short, with memory for that alone; it fails before the end.
+                ReadStrip(strip, most + 1);
                 Fail("'" + path_ + "' claims " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels, more than its " + std::to_string(stored) +
                      "-byte strip " + std::to_string(strip) + " can hold");
@@ -283,9 +287,10 @@ class TiffStripSource final : public ImageSource {
         }
     }
 
-    // Strip `strip`'s rows, decompressed and with any differencing undone.
-    std::vector<std::uint8_t> ReadStrip(std::uint32_t strip) const {
-        const auto size = static_cast<std::size_t>(StripSize(strip));
+    // The first `decoded` bytes of strip `strip`'s rows, decompressed and
+    // with any differencing undone.
+    std::vector<std::uint8_t> ReadStrip(std::uint32_t strip, std::uint64_t decoded) const {
+        const auto size = static_cast<std::size_t>(decoded);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(StoredSize(strip)));
         if (!file_->ReadAt(stripOffsets_[strip], bytes.data(), bytes.size())) {
             Fail("cannot read the pixels of '" + path_ + "'");

@@ -172,9 +172,9 @@ TEST(ImageReaders, FilesWhoseStripsCannotHoldTheirSizeAreRefusedWhenOpened) {
         const char* why;
     };
     const Case cases[] = {
-        {"LZW", Bomb(LZW), "claims 23000 x 23000 pixels"},
-        {"PackBits", Bomb(PACKBITS), "claims 23000 x 23000 pixels"},
-        {"uncompressed", Bomb(1), "strip 0 lies beyond the end of the file"},
+        {"LZW", Bomb(LZW), "has damaged LZW data: fewer pixels than its size needs"},
+        {"PackBits", Bomb(PACKBITS), "has damaged PackBits data: fewer pixels than its size needs"},
+        {"uncompressed", Bomb(1), "is a damaged TIFF: strip 0 lies beyond the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,17 +185,9 @@ TEST(ImageReaders, FilesWhoseStripsCannotHoldTheirSizeAreRefusedWhenOpened) {
             ADD_FAILURE() << "opened";
         } catch (const HostError& error) {
             EXPECT_EQ(error.Code(), EXIT_BAD_INPUT);
-            const std::string message = error.what();
-            EXPECT_EQ(message.find(std::string("'") + PATH + "' "), 0u) << message;
-            EXPECT_NE(message.find(c.why), std::string::npos) << message;
+            EXPECT_EQ(error.what(), std::string("'") + PATH + "' " + c.why);
         }
     }
-    const std::string message = InputErrorOf(Bomb(LZW), ReadAs::Frame);
-    EXPECT_EQ(
-        message.rfind(std::string("'") + PATH + "' claims 23000 x 23000 pixels, more than its ", 0),
-        0u)
-        << message;
-    EXPECT_NE(message.find("-byte strip 0 can hold"), std::string::npos) << message;
 }
 
 // Strips that expand as far as their compression lets them are not taken for
