@@ -6,6 +6,7 @@
 #include "host/byte_source.h"
 #include "host/host_error.h"
 #include "host/image_rows.h"
+#include "host/tiff_codecs.h"
 #include "host/tiff_strips.h"
 #include "host/unpacked_bounds.h"
 
@@ -278,6 +279,13 @@ TEST(ImageReaders, EveryLayoutReadsExactlyFromEveryCompressionAndByteOrder) {
             }
         }
     }
+}
+
+// Rows of no bytes give the predictor nothing to undo, and no row to step by.
+TEST(ImageReaders, DifferencingRowsOfNoBytesLeavesTheStripAlone) {
+    std::vector<std::uint8_t> strip = {1, 2, 3, 4};
+    imageio::UndoHorizontalDifferencing(strip, 0, 0, 16, false);
+    EXPECT_EQ(strip, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
 } // namespace
