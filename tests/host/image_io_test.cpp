@@ -684,7 +684,7 @@ TEST(ImageFiles, DamagedTiffsAreRefusedAsFramesAndAsMasks) {
          "'PATH' is a damaged TIFF: strip 0 lies beyond the end of the file"},
         // The imaging component opens this one: its header alone would have
         // the frame allocated, 3.2 GB.
-        {"8-bit RGB of 428 bytes claiming 20000 x 20000 pixels", ReadAs::Frame, Container::Tiff,
+        {"8-bit RGB of a few bytes claiming 20000 x 20000 pixels", ReadAs::Frame, Container::Tiff,
          changed(ThreeByTwo(RawLayout::Rgb, 8, std::vector<std::uint16_t>(18, 7)),
                  {{WIDTH, {20000}}, {HEIGHT, {20000}}, {ROWS, {20000}}}),
          "'PATH' claims 20000 x 20000 pixels, more than its SIZE bytes can hold"},
