@@ -1,8 +1,10 @@
 // libFuzzer target of the image readers: the input opened as a TIFF and every
 // row read as a frame and as a mask. A reader may refuse the input with an
-// input error, never crash, hang or trip a sanitizer; and when both reads
-// succeed, each mask byte is the frame's red channel narrowed to 8 bits, as
-// the two conversions promise.
+// input error, never crash, hang or trip a sanitizer; no strip may decode to
+// more than the bound of its compression (the refusal that says a strip
+// "can hold" less than it gave); and when both reads succeed, each mask byte
+// is the frame's red channel narrowed to 8 bits, as the two conversions
+// promise.
 
 #include "host/byte_source.h"
 #include "host/host_error.h"
@@ -16,8 +18,19 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace {
+
+// An input error is the readers' answer to a bad file; anything else, or a
+// strip that decoded past its compression's bound, is a finding.
+void CheckRefusal(const HostError& error) {
+    const std::string message = error.what();
+    if (error.Code() != EXIT_BAD_INPUT || message.find("can hold") != std::string::npos) {
+        std::fprintf(stderr, "finding: exit %d, %s\n", error.Code(), message.c_str());
+        std::abort();
+    }
+}
 
 // Keeps one input to milliseconds and megabytes under the sanitizers: a
 // larger image that the readers accept is taken as read.
@@ -38,10 +51,7 @@ std::optional<FrameImage> ReadFrame(std::span<const std::uint8_t> input) {
             return imageio::ReadFramePixels(*source);
         }
     } catch (const HostError& error) {
-        if (error.Code() != EXIT_BAD_INPUT) {
-            std::fprintf(stderr, "not an input error: %s\n", error.what());
-            std::abort();
-        }
+        CheckRefusal(error);
     }
     return std::nullopt;
 }
@@ -52,10 +62,7 @@ std::optional<ByteImage> ReadMask(std::span<const std::uint8_t> input) {
             return imageio::ReadMaskPixels(*source, "fuzz.tif");
         }
     } catch (const HostError& error) {
-        if (error.Code() != EXIT_BAD_INPUT) {
-            std::fprintf(stderr, "not an input error: %s\n", error.what());
-            std::abort();
-        }
+        CheckRefusal(error);
     }
     return std::nullopt;
 }
@@ -69,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!frame || !mask) {
         return 0;
     }
-    const std::size_t pixels = static_cast<std::size_t>(frame->width) *
-                               static_cast<std::size_t>(frame->height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height);
     if (mask->width != frame->width || mask->height != frame->height ||
         frame->pixels.size() != pixels || mask->bytes.size() != pixels) {
         std::fprintf(stderr, "frame and mask of different sizes\n");
