@@ -32,7 +32,13 @@ constexpr std::uint32_t MAX_TIFF_VALUES = 3 * 65536;
 
 } // namespace
 
-std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file) {
+std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file, std::string* damage) {
+    const auto damaged = [damage](const char* why) -> std::optional<TiffDirectory> {
+        if (damage != nullptr) {
+            *damage = why;
+        }
+        return std::nullopt;
+    };
     TiffDirectory tiff;
     std::uint8_t header[8] = {};
     if (!file.ReadAt(0, header, sizeof header)) {
@@ -53,11 +59,11 @@ std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file) {
     const std::uint32_t directory = number(header + 4, 4);
     std::uint8_t countBytes[2] = {};
     if (!file.ReadAt(directory, countBytes, 2)) {
-        return std::nullopt;
+        return damaged("its directory lies beyond the end of the file");
     }
     std::vector<std::uint8_t> entries(12 * std::size_t{number(countBytes, 2)});
     if (!file.ReadAt(std::uint64_t{directory} + 2, entries.data(), entries.size())) {
-        return std::nullopt;
+        return damaged("its directory runs beyond the end of the file");
     }
     for (std::size_t at = 0; at < entries.size(); at += 12) {
         const std::uint8_t* entry = entries.data() + at;
@@ -73,7 +79,7 @@ std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file) {
         if (bytes.size() <= 4) {
             std::memcpy(bytes.data(), entry + 8, bytes.size());
         } else if (!file.ReadAt(number(entry + 8, 4), bytes.data(), bytes.size())) {
-            return std::nullopt;
+            return damaged("the values of a tag lie beyond the end of the file");
         }
         // A tag given twice counts once, its first time.
         if (tiff.tags.count(tag) != 0) {

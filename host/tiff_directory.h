@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace imageio {
@@ -52,8 +53,10 @@ struct TiffDirectory {
     }
 };
 
-// Unset when the file is no TIFF or its directory cannot be read.
-std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file);
+// Unset when the file is no TIFF or its directory cannot be read; for a TIFF
+// whose directory cannot be read, `damage` says why.
+std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file,
+                                               std::string* damage = nullptr);
 
 // Whether the file starts as a big-endian TIFF does.
 bool IsBigEndianTiff(const ByteSource& file);

@@ -177,11 +177,15 @@ class TiffStripSource final : public ImageSource {
   public:
     TiffStripSource(std::unique_ptr<ByteSource> file, const std::string& path)
         : path_(path), file_(std::move(file)) {
-        const std::optional<TiffDirectory> tiff = ReadTiffDirectory(*file_);
+        std::string damage;
+        const std::optional<TiffDirectory> tiff = ReadTiffDirectory(*file_, &damage);
+        if (!tiff && !damage.empty()) {
+            Damaged(damage);
+        }
         if (!tiff) {
             Fail("cannot read image '" + path + "'");
         }
-        if (const std::string damage = TiffSampleDamage(*tiff); !damage.empty()) {
+        if (damage = TiffSampleDamage(*tiff); !damage.empty()) {
             Damaged(damage);
         }
         const TiffLayout found = TiffLayoutOf(*tiff);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,52 @@ TEST(ImageReaders, DamagedDirectoriesAreRefusedSayingWhatIsWrong) {
         EXPECT_EQ(InputErrorOf(file, ReadAs::Frame), expected);
         EXPECT_EQ(InputErrorOf(file, ReadAs::Mask), expected);
     }
+}
+
+// `file`, a little-endian TIFF, with the word at `at` set to `value`.
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> file, std::size_t at,
+                                  std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return file;
+}
+
+// Where the value (or the offset of the values) of `tag` lies in a
+// little-endian TIFF.
+std::size_t EntryValueAt(const std::vector<std::uint8_t>& file, std::uint16_t tag) {
+    const auto number = [&](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            value |= std::uint32_t{file.at(at + static_cast<std::size_t>(i))} << (8 * i);
+        }
+        return value;
+    };
+    const std::uint32_t directory = number(4, 4);
+    for (std::uint32_t i = 0; i < number(directory, 2); ++i) {
+        const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+        if (number(entry, 2) == tag) {
+            return entry + 8;
+        }
+    }
+    throw std::logic_error("no such tag");
+}
+
+TEST(ImageReaders, DirectoriesBeyondTheEndOfTheFileAreRefused) {
+    const std::vector<std::uint8_t> rgb = RawTiffBytes(SevenByFive(RawLayout::Rgb, 8));
+    const std::string damaged = std::string("'") + PATH + "' is a damaged TIFF: ";
+    EXPECT_EQ(InputErrorOf(Patched(rgb, 4, 0xFFFFFF00), ReadAs::Frame),
+              damaged + "its directory lies beyond the end of the file");
+    EXPECT_EQ(
+        InputErrorOf(Patched(rgb, 4, static_cast<std::uint32_t>(rgb.size() - 20)), ReadAs::Mask),
+        damaged + "its directory runs beyond the end of the file");
+    // Three sample depths of two bytes each lie elsewhere than in their entry.
+    EXPECT_EQ(
+        InputErrorOf(Patched(rgb, EntryValueAt(rgb, BITS_PER_SAMPLE), 0xFFFFFFF0), ReadAs::Frame),
+        damaged + "the values of a tag lie beyond the end of the file");
+    const std::vector<std::uint8_t> notATiff = {'I', 'I', 43, 0, 8, 0, 0, 0};
+    EXPECT_EQ(InputErrorOf(notATiff, ReadAs::Frame),
+              std::string("cannot read image '") + PATH + "'");
 }
 
 // A TIFF of a few hundred bytes whose one strip of `compression` claims a frame
