@@ -9,6 +9,10 @@ FUZZ_BUILD    := build/fuzz
 TSAN_BUILD    := build/tsan
 COVERAGE_BUILD := build/fuzz-coverage
 FUZZ_CORPUS   := tests/fuzz/corpus
+# The image readers' fuzz target and its corpus: ImageMagick's TIFFs, and
+# what `make fuzz` has found since.
+READER_FUZZ   := $(FUZZ_BUILD)/bin/image_reader_fuzz
+READER_CORPUS := tests/fuzz/tiff-corpus
 # How long `make fuzz` runs the fuzz target, in seconds.
 FUZZ_SECONDS  ?= 300
 JOBS          ?= $(shell nproc)
@@ -53,23 +57,33 @@ windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target glow_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target glow_fuzz image_reader_fuzz
 
-# Every input of the corpus once, then new inputs for a short while: a
+# Every input of each corpus once, then new inputs for a short while: a
 # finding fails the target and leaves its input in the build folder.
 test-fuzz: fuzz-build
 	$(FUZZ_BUILD)/bin/glow_fuzz -runs=0 $(FUZZ_CORPUS)
 	mkdir -p $(FUZZ_BUILD)/new-inputs $(FUZZ_BUILD)/findings
 	$(FUZZ_BUILD)/bin/glow_fuzz -max_total_time=20 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
 	    $(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS)
+	$(READER_FUZZ) -runs=0 $(READER_CORPUS)
+	mkdir -p $(FUZZ_BUILD)/reader-new-inputs $(FUZZ_BUILD)/reader-findings
+	$(READER_FUZZ) -max_total_time=20 -artifact_prefix=$(FUZZ_BUILD)/reader-findings/ \
+	    $(FUZZ_BUILD)/reader-new-inputs $(READER_CORPUS)
 
-# The fuzz target for FUZZ_SECONDS; what it finds new is merged into the
-# corpus in the tree, and a finding is kept in build/fuzz/findings/.
+# Each fuzz target for FUZZ_SECONDS; what it finds new is merged into its
+# corpus in the tree, and a finding is kept in build/fuzz/findings/ or
+# build/fuzz/reader-findings/.
 fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/new-inputs $(FUZZ_BUILD)/findings
 	$(FUZZ_BUILD)/bin/glow_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS)
 	$(FUZZ_BUILD)/bin/glow_fuzz -merge=1 $(FUZZ_CORPUS) $(FUZZ_BUILD)/new-inputs
+	mkdir -p $(FUZZ_BUILD)/reader-new-inputs $(FUZZ_BUILD)/reader-findings
+	$(READER_FUZZ) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/reader-findings/ $(FUZZ_BUILD)/reader-new-inputs \
+	    $(READER_CORPUS)
+	$(READER_FUZZ) -merge=1 $(READER_CORPUS) $(FUZZ_BUILD)/reader-new-inputs
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target glow_core_tests
@@ -80,17 +94,22 @@ test-threads: tsan
 	$(TSAN_BUILD)/bin/glow_core_tests --gtest_brief=1 \
 	    --gtest_filter='FastRender*:*FastRenderPinned*:RowWorkers*'
 
-# How much of core/ the fuzz corpus reaches: the fuzz target built with
-# clang's source-based coverage, run once over the corpus.
+# How much of core/ and of the image readers the fuzz corpora reach: the fuzz
+# targets built with clang's source-based coverage, run once over their corpus.
 fuzz-coverage: deps
 	cmake -S . -B $(COVERAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	      -DCMAKE_CXX_COMPILER=clang++ -DFLAREVANE_TESTS=OFF -DFLAREVANE_FUZZ=ON \
 	      "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
 	      -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate
-	cmake --build $(COVERAGE_BUILD) -j $(JOBS) --target glow_fuzz
+	cmake --build $(COVERAGE_BUILD) -j $(JOBS) --target glow_fuzz image_reader_fuzz
 	LLVM_PROFILE_FILE=$(COVERAGE_BUILD)/corpus.profraw $(COVERAGE_BUILD)/bin/glow_fuzz -runs=0 $(FUZZ_CORPUS)
 	llvm-profdata merge -sparse $(COVERAGE_BUILD)/corpus.profraw -o $(COVERAGE_BUILD)/corpus.profdata
 	llvm-cov report $(COVERAGE_BUILD)/bin/glow_fuzz -instr-profile=$(COVERAGE_BUILD)/corpus.profdata core/
+	LLVM_PROFILE_FILE=$(COVERAGE_BUILD)/readers.profraw $(COVERAGE_BUILD)/bin/image_reader_fuzz -runs=0 $(READER_CORPUS)
+	llvm-profdata merge -sparse $(COVERAGE_BUILD)/readers.profraw -o $(COVERAGE_BUILD)/readers.profdata
+	llvm-cov report $(COVERAGE_BUILD)/bin/image_reader_fuzz -instr-profile=$(COVERAGE_BUILD)/readers.profdata \
+	    host/image_rows.cpp host/image_source.cpp host/sample_layout.cpp host/tiff_codecs.cpp \
+	    host/tiff_directory.cpp host/tiff_strips.cpp host/unpacked_bounds.cpp
 
 test-native: native
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
@@ -110,7 +129,7 @@ test: native windows fuzz-build tsan
 	$(MAKE) --no-print-directory test-threads || status=1; \
 	echo "== Windows tests (under Wine) =="; \
 	$(WINDOWS_CTEST) || status=1; \
-	echo "== fuzz target: corpus, then 20 s of new inputs =="; \
+	echo "== fuzz targets: each corpus, then 20 s of new inputs =="; \
 	$(MAKE) --no-print-directory test-fuzz || status=1; \
 	exit $$status
 

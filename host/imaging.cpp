@@ -1,7 +1,5 @@
 #include "host/imaging.h"
 
-#include "host/host_error.h"
-
 #include <cstddef>
 
 namespace imageio {
@@ -21,10 +19,6 @@ std::string Narrow(const std::wstring& text) {
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
     narrow.resize(narrow.size() - 1);
     return narrow;
-}
-
-[[noreturn]] void Fail(const std::string& message) {
-    throw HostError(EXIT_BAD_INPUT, message);
 }
 
 void Check(HRESULT result, const std::string& message) {

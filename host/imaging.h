@@ -8,6 +8,8 @@
 // After windows.h, which it builds on.
 #include <wincodec.h>
 
+#include "host/image_failure.h"
+
 #include <string>
 
 namespace imageio {
@@ -35,8 +37,6 @@ template <typename T> class ComRef {
 std::wstring Wide(const std::string& text);
 std::string Narrow(const std::wstring& text);
 
-// Throws HostError with EXIT_BAD_INPUT.
-[[noreturn]] void Fail(const std::string& message);
 // Fails with `message` when `result` is a failure.
 void Check(HRESULT result, const std::string& message);
 

@@ -6,41 +6,6 @@ namespace imageio {
 
 namespace {
 
-struct KnownFormat {
-    const GUID* format;
-    SampleLayout layout;
-};
-
-// The imaging component's pixel formats that are read sample by sample: under
-// Wine its converter widens none of them to 16-bit RGBA, and its 8-bit output
-// would lose the 16-bit ones. Premultiplied formats keep their samples as
-// stored, so that a premultiplied frame comes back as it was written.
-constexpr KnownFormat KNOWN_FORMATS[] = {
-    {&GUID_WICPixelFormatBlackWhite, {Channels::Grey, 1, 1, GREY}},
-    {&GUID_WICPixelFormat2bppGray, {Channels::Grey, 2, 1, GREY}},
-    {&GUID_WICPixelFormat4bppGray, {Channels::Grey, 4, 1, GREY}},
-    {&GUID_WICPixelFormat8bppGray, {Channels::Grey, 8, 1, GREY}},
-    {&GUID_WICPixelFormat16bppGray, {Channels::Grey, 16, 1, GREY}},
-    {&GUID_WICPixelFormat1bppIndexed, {Channels::Palette, 1, 1, GREY}},
-    {&GUID_WICPixelFormat2bppIndexed, {Channels::Palette, 2, 1, GREY}},
-    {&GUID_WICPixelFormat4bppIndexed, {Channels::Palette, 4, 1, GREY}},
-    {&GUID_WICPixelFormat8bppIndexed, {Channels::Palette, 8, 1, GREY}},
-    {&GUID_WICPixelFormat24bppBGR, {Channels::Rgb, 8, 3, BGR}},
-    {&GUID_WICPixelFormat24bppRGB, {Channels::Rgb, 8, 3, RGB}},
-    {&GUID_WICPixelFormat32bppBGR, {Channels::Rgb, 8, 4, BGR}},
-    {&GUID_WICPixelFormat32bppBGRA, {Channels::Rgba, 8, 4, BGRA}},
-    {&GUID_WICPixelFormat32bppPBGRA, {Channels::Rgba, 8, 4, BGRA}},
-    {&GUID_WICPixelFormat32bppRGBA, {Channels::Rgba, 8, 4, RGBA}},
-    {&GUID_WICPixelFormat32bppPRGBA, {Channels::Rgba, 8, 4, RGBA}},
-    {&GUID_WICPixelFormat48bppRGB, {Channels::Rgb, 16, 3, RGB}},
-    {&GUID_WICPixelFormat48bppBGR, {Channels::Rgb, 16, 3, BGR}},
-    {&GUID_WICPixelFormat64bppRGB, {Channels::Rgb, 16, 4, RGB}},
-    {&GUID_WICPixelFormat64bppRGBA, {Channels::Rgba, 16, 4, RGBA}},
-    {&GUID_WICPixelFormat64bppBGRA, {Channels::Rgba, 16, 4, BGRA}},
-    {&GUID_WICPixelFormat64bppPRGBA, {Channels::Rgba, 16, 4, RGBA}},
-    {&GUID_WICPixelFormat64bppPBGRA, {Channels::Rgba, 16, 4, BGRA}},
-};
-
 // The values of a low depth (1 to 8 bits) stretched so that the largest becomes
 // `top`, as PNG prescribes: value × top / largest. Looked up rather than divided,
 // since a division per sample costs as much as decoding the sample.
@@ -92,20 +57,11 @@ std::array<int, 4> SampleOrder(Channels channels) {
     return GREY;
 }
 
-std::optional<SampleLayout> KnownLayout(const WICPixelFormatGUID& format) {
-    for (const KnownFormat& known : KNOWN_FORMATS) {
-        if (*known.format == format) {
-            return known.layout;
-        }
-    }
-    return std::nullopt;
-}
-
 std::uint64_t RowBytes(std::uint64_t width, const SampleLayout& layout) {
     return (width * static_cast<std::uint64_t>(layout.samples * layout.bits) + 7) / 8;
 }
 
-void UnpackSamples(const BYTE* bytes, int bits, bool bigEndian, std::size_t count,
+void UnpackSamples(const std::uint8_t* bytes, int bits, bool bigEndian, std::size_t count,
                    std::uint16_t* samples) {
     if (bits == 16) {
         const std::size_t high = bigEndian ? 0 : 1;

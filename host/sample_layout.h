@@ -1,18 +1,12 @@
 #pragma once
 
-// How the samples of PNG and TIFF pixels lie, the imaging component's pixel
-// formats that are read sample by sample, and samples widened to 16 bits or
-// narrowed to 8.
-
-#include "sdk/win32.h"
-
-// After windows.h, which it builds on.
-#include <wincodec.h>
+// How the samples of PNG and TIFF pixels lie, and samples widened to 16 bits
+// or narrowed to 8. Free of the imaging component, which wic_formats.h maps
+// onto these layouts.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace imageio {
@@ -43,16 +37,12 @@ inline constexpr std::array<int, 4> BGRA{2, 1, 0, 3};
 // Where red, green, blue and alpha lie in a layout as PNG and TIFF store it.
 std::array<int, 4> SampleOrder(Channels channels);
 
-// The layout of one of the imaging component's pixel formats that are read
-// sample by sample; unset for any other.
-std::optional<SampleLayout> KnownLayout(const WICPixelFormatGUID& format);
-
 // Bytes of one row, whole bytes as both formats store them.
 std::uint64_t RowBytes(std::uint64_t width, const SampleLayout& layout);
 
 // Unpacks `count` samples of `bits` each: below 16 bits packed from the high
 // bit down, as both formats store them; 16 bits in the given byte order.
-void UnpackSamples(const BYTE* bytes, int bits, bool bigEndian, std::size_t count,
+void UnpackSamples(const std::uint8_t* bytes, int bits, bool bigEndian, std::size_t count,
                    std::uint16_t* samples);
 
 // A sample of a given depth as 16 bits: 16-bit samples as they are, 8-bit ones

@@ -133,6 +133,9 @@ std::vector<std::uint8_t> UnpackLzw(std::span<const std::uint8_t> packed, std::s
 void UndoHorizontalDifferencing(std::span<std::uint8_t> strip, std::size_t rowBytes,
                                 int samplesPerPixel, int bits, bool bigEndian) {
     const auto step = static_cast<std::size_t>(samplesPerPixel) * (bits == 16 ? 2 : 1);
+    if (rowBytes == 0) {
+        return; // no samples to undo, and no row to step by
+    }
     for (std::size_t row = 0; row + rowBytes <= strip.size(); row += rowBytes) {
         std::uint8_t* bytes = strip.data() + row;
         if (bits == 8) {

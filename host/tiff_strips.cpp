@@ -1,13 +1,13 @@
 #include "host/tiff_strips.h"
 
-#include "host/imaging.h"
+#include "host/image_failure.h"
 #include "host/sample_layout.h"
 #include "host/tiff_codecs.h"
+#include "host/tiff_directory.h"
+#include "host/unpacked_bounds.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
@@ -16,152 +16,9 @@ namespace imageio {
 
 namespace {
 
-// A file opened for reading at any offset.
-class ReadOnlyFile {
-  public:
-    explicit ReadOnlyFile(const std::string& path)
-        : handle_(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~ReadOnlyFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    std::uint64_t Size() const {
-        LARGE_INTEGER size{};
-        return handle_ != INVALID_HANDLE_VALUE && GetFileSizeEx(handle_, &size) != 0
-                   ? static_cast<std::uint64_t>(size.QuadPart)
-                   : 0;
-    }
-
-    // Whether all `size` bytes at `offset` were read.
-    bool ReadAt(std::uint64_t offset, void* bytes, std::size_t size) const {
-        if (handle_ == INVALID_HANDLE_VALUE || size > MAXDWORD) {
-            return false;
-        }
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD read = 0;
-        return ReadFile(handle_, bytes, static_cast<DWORD>(size), &read, &at) != 0 && read == size;
-    }
-
-  private:
-    HANDLE handle_;
-};
-
-// TIFF tags that say where and how the pixels lie.
-enum TiffTag : std::uint16_t {
-    TIFF_WIDTH = 256,
-    TIFF_HEIGHT = 257,
-    TIFF_BITS_PER_SAMPLE = 258,
-    TIFF_COMPRESSION = 259,
-    TIFF_PHOTOMETRIC = 262,
-    TIFF_STRIP_OFFSETS = 273,
-    TIFF_SAMPLES_PER_PIXEL = 277,
-    TIFF_ROWS_PER_STRIP = 278,
-    TIFF_STRIP_BYTE_COUNTS = 279,
-    TIFF_PLANAR_CONFIGURATION = 284,
-    TIFF_PREDICTOR = 317,
-    TIFF_COLOUR_MAP = 320,
-    TIFF_TILE_WIDTH = 322,
-    TIFF_SAMPLE_FORMAT = 339,
-};
-
-constexpr std::uint16_t TIFF_TAGS[] = {
-    TIFF_WIDTH,
-    TIFF_HEIGHT,
-    TIFF_BITS_PER_SAMPLE,
-    TIFF_COMPRESSION,
-    TIFF_PHOTOMETRIC,
-    TIFF_STRIP_OFFSETS,
-    TIFF_SAMPLES_PER_PIXEL,
-    TIFF_ROWS_PER_STRIP,
-    TIFF_STRIP_BYTE_COUNTS,
-    TIFF_PLANAR_CONFIGURATION,
-    TIFF_PREDICTOR,
-    TIFF_COLOUR_MAP,
-    TIFF_TILE_WIDTH,
-    TIFF_SAMPLE_FORMAT,
-};
-
-// Enough for the colour map of 16-bit indices and a strip per row of the
-// largest image; a header can claim any count.
-constexpr std::uint32_t MAX_TIFF_VALUES = 3 * 65536;
-
-// The first directory of a TIFF: the tags of TIFF_TAGS, each with its values.
-struct TiffDirectory {
-    bool bigEndian = false;
-    std::map<std::uint16_t, std::vector<std::uint32_t>> tags;
-
-    std::vector<std::uint32_t> Values(std::uint16_t tag) const {
-        const auto found = tags.find(tag);
-        return found == tags.end() ? std::vector<std::uint32_t>{} : found->second;
-    }
-    std::uint32_t Value(std::uint16_t tag, std::uint32_t absent) const {
-        const auto found = tags.find(tag);
-        return found == tags.end() ? absent : found->second.front();
-    }
-};
-
-// Unset when the file is no TIFF or its directory cannot be read.
-std::optional<TiffDirectory> ReadTiffDirectory(const ReadOnlyFile& file) {
-    TiffDirectory tiff;
-    BYTE header[8] = {};
-    if (!file.ReadAt(0, header, sizeof header)) {
-        return std::nullopt;
-    }
-    if (std::memcmp(header, "MM\0*", 4) == 0) {
-        tiff.bigEndian = true;
-    } else if (std::memcmp(header, "II*\0", 4) != 0) {
-        return std::nullopt;
-    }
-    const auto number = [&](const BYTE* bytes, std::size_t size) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            value |= std::uint32_t{bytes[tiff.bigEndian ? size - 1 - i : i]} << (8 * i);
-        }
-        return value;
-    };
-    const std::uint32_t directory = number(header + 4, 4);
-    BYTE countBytes[2] = {};
-    if (!file.ReadAt(directory, countBytes, 2)) {
-        return std::nullopt;
-    }
-    std::vector<BYTE> entries(12 * std::size_t{number(countBytes, 2)});
-    if (!file.ReadAt(std::uint64_t{directory} + 2, entries.data(), entries.size())) {
-        return std::nullopt;
-    }
-    for (std::size_t at = 0; at < entries.size(); at += 12) {
-        const BYTE* entry = entries.data() + at;
-        const auto tag = static_cast<std::uint16_t>(number(entry, 2));
-        const std::uint32_t type = number(entry + 2, 2);
-        const std::uint32_t count = number(entry + 4, 4);
-        const std::size_t size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || count == 0 || count > MAX_TIFF_VALUES ||
-            std::find(std::begin(TIFF_TAGS), std::end(TIFF_TAGS), tag) == std::end(TIFF_TAGS)) {
-            continue; // not an integer tag of TIFF_TAGS
-        }
-        std::vector<BYTE> bytes(count * size);
-        if (bytes.size() <= 4) {
-            std::memcpy(bytes.data(), entry + 8, bytes.size());
-        } else if (!file.ReadAt(number(entry + 8, 4), bytes.data(), bytes.size())) {
-            return std::nullopt;
-        }
-        std::vector<std::uint32_t>& values = tiff.tags[tag];
-        for (std::size_t i = 0; i < count; ++i) {
-            values.push_back(number(bytes.data() + i * size, size));
-        }
-    }
-    return tiff;
-}
-
 std::optional<Channels> TiffChannels(std::uint32_t photometric, std::uint32_t samples) {
     const bool grey = photometric == 0 || photometric == 1; // white or black is zero
-    if (grey && samples <= 2) {
+    if (grey && (samples == 1 || samples == 2)) {
         return samples == 1 ? Channels::Grey : Channels::GreyAlpha;
     }
     if (photometric == 2 && (samples == 3 || samples == 4)) {
@@ -194,12 +51,6 @@ std::string TiffCompression(std::uint32_t compression) {
     return found == names.end() ? "type " + std::to_string(compression) : found->second;
 }
 
-enum TiffCompressionCode : std::uint32_t {
-    TIFF_UNCOMPRESSED = 1,
-    TIFF_LZW = 5,
-    TIFF_PACKBITS = 32773,
-};
-
 // Horizontal differencing, as a TIFF's predictor tag says; only LZW strips
 // carry a predictor here, as libtiff, which most tools write with, has it.
 bool HorizontalDifferencing(const TiffDirectory& tiff) {
@@ -230,8 +81,24 @@ std::string TiffObstacle(const TiffDirectory& tiff) {
         tiff.Value(TIFF_SAMPLES_PER_PIXEL, 1) > 1) {
         return "its channels in separate planes";
     }
-    if (tiff.tags.count(TIFF_TILE_WIDTH) != 0) {
+    if (tiff.Has(TIFF_TILE_WIDTH)) {
         return "tiles";
+    }
+    return "";
+}
+
+// What makes a TIFF's directory contradict itself in the fields that say how
+// its samples lie, or nothing. Checked before anything is made of them.
+std::string TiffSampleDamage(const TiffDirectory& tiff) {
+    const std::uint32_t samples = tiff.Value(TIFF_SAMPLES_PER_PIXEL, 1);
+    if (samples == 0) {
+        return "no samples a pixel";
+    }
+    // One depth for every sample, or one for all.
+    if (const std::size_t depths = tiff.Values(TIFF_BITS_PER_SAMPLE).size();
+        depths > 1 && depths != samples) {
+        return std::to_string(depths) + " sample depths for " + std::to_string(samples) +
+               " samples a pixel";
     }
     return "";
 }
@@ -290,17 +157,36 @@ std::optional<std::vector<BMM_Color_64>> TiffPalette(const TiffDirectory& tiff, 
     return palette;
 }
 
+// The most bytes that `stored` bytes of a strip can expand to.
+std::uint64_t MaxStripBytes(std::uint32_t compression, std::uint64_t stored) {
+    switch (compression) {
+    case TIFF_LZW:
+        return MaxLzwBytes(stored);
+    case TIFF_PACKBITS:
+        return MaxPackBitsBytes(stored);
+    default:
+        return stored;
+    }
+}
+
 // A TIFF read by hand, for the layouts that the imaging component refuses
 // although TIFF allows them (under Wine: 2-bit grey, 16-bit grey+alpha).
 // Strips uncompressed, PackBits or LZW, as tools write TIFFs; a strip at a
 // time, so that a row costs no more than its strip's decoding.
 class TiffStripSource final : public ImageSource {
   public:
-    explicit TiffStripSource(const std::string& path) : path_(path), file_(path) {
-        const std::string unreadable = "cannot read image '" + path + "'";
-        const std::optional<TiffDirectory> tiff = ReadTiffDirectory(file_);
+    TiffStripSource(std::unique_ptr<ByteSource> file, const std::string& path)
+        : path_(path), file_(std::move(file)) {
+        std::string damage;
+        const std::optional<TiffDirectory> tiff = ReadTiffDirectory(*file_, &damage);
+        if (!tiff && !damage.empty()) {
+            Damaged(damage);
+        }
         if (!tiff) {
-            Fail(unreadable);
+            Fail("cannot read image '" + path + "'");
+        }
+        if (damage = TiffSampleDamage(*tiff); !damage.empty()) {
+            Damaged(damage);
         }
         const TiffLayout found = TiffLayoutOf(*tiff);
         if (!found.layout) {
@@ -312,7 +198,14 @@ class TiffStripSource final : public ImageSource {
         layout = found.layout;
         width = tiff->Value(TIFF_WIDTH, 0);
         height = tiff->Value(TIFF_HEIGHT, 0);
+        if (width == 0 || height == 0) {
+            Damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        }
+        CheckSides(width, height, path);
         rowsPerStrip_ = std::min(tiff->Value(TIFF_ROWS_PER_STRIP, height), height);
+        if (rowsPerStrip_ == 0) {
+            Damaged("no rows a strip");
+        }
         rowBytes_ = RowBytes(width, *layout);
         bigEndian_ = tiff->bigEndian;
         whiteIsZero_ = tiff->Value(TIFF_PHOTOMETRIC, 1) == 0;
@@ -320,29 +213,24 @@ class TiffStripSource final : public ImageSource {
         differencing_ = HorizontalDifferencing(*tiff);
         stripOffsets_ = tiff->Values(TIFF_STRIP_OFFSETS);
         stripBytes_ = tiff->Values(TIFF_STRIP_BYTE_COUNTS);
-        const std::uint64_t strips =
-            rowsPerStrip_ == 0 ? 0 : (std::uint64_t{height} + rowsPerStrip_ - 1) / rowsPerStrip_;
-        // Compressed strips are only as long as their byte counts say.
-        if (width == 0 || height == 0 || rowsPerStrip_ == 0 || stripOffsets_.size() < strips ||
-            (compression_ != TIFF_UNCOMPRESSED && stripBytes_.size() < strips)) {
-            Fail(unreadable);
-        }
+        CheckStrips();
         if (layout->channels == Channels::Palette) {
             std::optional<std::vector<BMM_Color_64>> entries = TiffPalette(*tiff, layout->bits);
             if (!entries) {
-                Fail(unreadable);
+                Damaged("a colour map of " + std::to_string(tiff->Values(TIFF_COLOUR_MAP).size()) +
+                        " values for " + std::to_string(layout->bits) + "-bit indices");
             }
             palette = std::move(*entries);
         }
     }
 
-    void ReadRow(UINT y, std::uint16_t* samples) override {
+    void ReadRow(std::uint32_t y, std::uint16_t* samples) override {
         const std::uint32_t strip = y / rowsPerStrip_;
         if (strip != stripIndex_) {
-            strip_ = ReadStrip(strip);
+            strip_ = ReadStrip(strip, StripSize(strip));
             stripIndex_ = strip;
         }
-        const BYTE* row = strip_.data() + std::uint64_t{y % rowsPerStrip_} * rowBytes_;
+        const std::uint8_t* row = strip_.data() + std::uint64_t{y % rowsPerStrip_} * rowBytes_;
         const auto perPixel = static_cast<std::size_t>(layout->samples);
         UnpackSamples(row, layout->bits, bigEndian_, width * perPixel, samples);
         if (whiteIsZero_) {
@@ -354,22 +242,62 @@ class TiffStripSource final : public ImageSource {
     }
 
   private:
-    // Strip `strip`'s rows, decompressed and with any differencing undone.
-    std::vector<BYTE> ReadStrip(std::uint32_t strip) const {
-        const std::uint32_t rows = std::min(rowsPerStrip_, height - strip * rowsPerStrip_);
-        const std::size_t size = rows * rowBytes_;
-        const std::string unreadable = "cannot read the pixels of '" + path_ + "'";
-        // A byte count beyond the file is refused before anything is
-        // allocated for it.
-        const std::uint64_t stored =
-            compression_ == TIFF_UNCOMPRESSED ? size : std::uint64_t{stripBytes_[strip]};
-        std::vector<BYTE> bytes;
-        if (stored > file_.Size()) {
-            Fail(unreadable);
+    [[noreturn]] void Damaged(const std::string& why) const {
+        Fail("'" + path_ + "' is a damaged TIFF: " + why);
+    }
+
+    std::uint32_t StripCount() const { return (height - 1) / rowsPerStrip_ + 1; }
+
+    // The bytes of strip `strip`'s rows once decoded.
+    std::uint64_t StripSize(std::uint32_t strip) const {
+        return std::uint64_t{std::min(rowsPerStrip_, height - strip * rowsPerStrip_)} * rowBytes_;
+    }
+
+    // The bytes of strip `strip` as stored: compressed strips are only as long
+    // as their byte counts say, uncompressed ones as their rows.
+    std::uint64_t StoredSize(std::uint32_t strip) const {
+        return compression_ == TIFF_UNCOMPRESSED ? StripSize(strip)
+                                                 : std::uint64_t{stripBytes_[strip]};
+    }
+
+    // Every strip lies inside the file and can decode to its rows, so that
+    // what the header claims is never allocated beyond what the file can
+    // hold: a file of a few bytes cannot claim a frame of gigabytes.
+    void CheckStrips() const {
+        const std::uint32_t strips = StripCount();
+        if (stripOffsets_.size() < strips) {
+            Damaged(std::to_string(stripOffsets_.size()) + " strip offsets for " +
+                    std::to_string(strips) + " strips");
         }
-        bytes.resize(stored);
-        if (!file_.ReadAt(stripOffsets_[strip], bytes.data(), bytes.size())) {
-            Fail(unreadable);
+        if (compression_ != TIFF_UNCOMPRESSED && stripBytes_.size() < strips) {
+            Damaged(std::to_string(stripBytes_.size()) + " strip byte counts for " +
+                    std::to_string(strips) + " strips");
+        }
+        const std::uint64_t fileSize = file_->Size();
+        for (std::uint32_t strip = 0; strip < strips; ++strip) {
+            const std::uint64_t stored = StoredSize(strip);
+            if (stripOffsets_[strip] > fileSize || stored > fileSize - stripOffsets_[strip]) {
+                Damaged("strip " + std::to_string(strip) + " lies beyond the end of the file");
+            }
+            if (const std::uint64_t most = MaxStripBytes(compression_, stored);
+                most < StripSize(strip)) {
+                // Decoding no more than the strip can hold says how it falls
+                // short, with memory for that alone; it fails before the end.
+                ReadStrip(strip, most + 1);
+                Fail("'" + path_ + "' claims " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels, more than its " + std::to_string(stored) +
+                     "-byte strip " + std::to_string(strip) + " can hold");
+            }
+        }
+    }
+
+    // The first `decoded` bytes of strip `strip`'s rows, decompressed and
+    // with any differencing undone.
+    std::vector<std::uint8_t> ReadStrip(std::uint32_t strip, std::uint64_t decoded) const {
+        const auto size = static_cast<std::size_t>(decoded);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(StoredSize(strip)));
+        if (!file_->ReadAt(stripOffsets_[strip], bytes.data(), bytes.size())) {
+            Fail("cannot read the pixels of '" + path_ + "'");
         }
         if (compression_ == TIFF_PACKBITS) {
             bytes = UnpackBits(bytes, size, path_);
@@ -383,7 +311,7 @@ class TiffStripSource final : public ImageSource {
     }
 
     std::string path_;
-    ReadOnlyFile file_;
+    std::unique_ptr<ByteSource> file_;
     bool bigEndian_ = false;
     bool whiteIsZero_ = false;
     std::uint32_t compression_ = TIFF_UNCOMPRESSED;
@@ -393,18 +321,14 @@ class TiffStripSource final : public ImageSource {
     std::vector<std::uint32_t> stripOffsets_;
     std::vector<std::uint32_t> stripBytes_;
     std::uint32_t stripIndex_ = UINT32_MAX; // the strip in `strip_`: none yet
-    std::vector<BYTE> strip_;
+    std::vector<std::uint8_t> strip_;
 };
 
 } // namespace
 
-std::unique_ptr<ImageSource> OpenTiffStrips(const std::string& path) {
-    return std::make_unique<TiffStripSource>(path);
-}
-
-bool IsBigEndianTiff(const std::string& path) {
-    char order[2] = {};
-    return ReadOnlyFile(path).ReadAt(0, order, 2) && order[0] == 'M' && order[1] == 'M';
+std::unique_ptr<ImageSource> OpenTiffStrips(std::unique_ptr<ByteSource> file,
+                                            const std::string& path) {
+    return std::make_unique<TiffStripSource>(std::move(file), path);
 }
 
 } // namespace imageio

@@ -662,4 +662,58 @@ TEST(ImageFiles, AFileThatIsNoImageCannotBeRead) {
     }
 }
 
+// Damaged TIFFs read through glowhost's own path (the imaging component
+// first, by hand when it refuses): refused with what is wrong, never trusted.
+TEST(ImageFiles, DamagedTiffsAreRefusedAsFramesAndAsMasks) {
+    const RawImage greyAlpha16 =
+        ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0x1234));
+    const auto changed = [](RawImage image,
+                            std::map<std::uint16_t, std::vector<std::uint32_t>> tags) {
+        image.tiffTagChanges = std::move(tags);
+        return image;
+    };
+    constexpr std::uint16_t WIDTH = 256, HEIGHT = 257, BITS = 258, SAMPLES = 277, ROWS = 278;
+    const RefusalCase cases[] = {
+        {"no samples a pixel", ReadAs::Frame, Container::Tiff,
+         changed(greyAlpha16, {{SAMPLES, {0}}}), "'PATH' is a damaged TIFF: no samples a pixel"},
+        {"no samples a pixel, LZW with a predictor", ReadAs::Frame, Container::Tiff,
+         changed(Compressed(greyAlpha16, LZW, 2), {{SAMPLES, {0}}, {BITS, {16}}}),
+         "'PATH' is a damaged TIFF: no samples a pixel"},
+        {"a strip past the end", ReadAs::Frame, Container::Tiff,
+         changed(greyAlpha16, {{273, {5000}}}),
+         "'PATH' is a damaged TIFF: strip 0 lies beyond the end of the file"},
+        // The imaging component opens this one: its header alone would have
+        // the frame allocated, 3.2 GB.
+        {"8-bit RGB of a few bytes claiming 20000 x 20000 pixels", ReadAs::Frame, Container::Tiff,
+         changed(ThreeByTwo(RawLayout::Rgb, 8, std::vector<std::uint16_t>(18, 7)),
+                 {{WIDTH, {20000}}, {HEIGHT, {20000}}, {ROWS, {20000}}}),
+         "'PATH' claims 20000 x 20000 pixels, more than its SIZE bytes can hold"},
+    };
+    ScratchFolder folder;
+    for (const RefusalCase& c : cases) {
+        for (const ReadAs readAs : {ReadAs::Frame, ReadAs::Mask}) {
+            SCOPED_TRACE(std::string(c.name) + (readAs == ReadAs::Frame ? ", frame" : ", mask"));
+            const std::string path = WriteRaw(folder, "damaged", c.container, c.image);
+            std::string expected = c.message;
+            expected.replace(expected.find("PATH"), 4, path);
+            if (const std::size_t size = expected.find("SIZE"); size != std::string::npos) {
+                expected.replace(size, 4, std::to_string(ReadText(path).size()));
+            }
+            EXPECT_EQ(InputErrorOf(readAs, path), expected);
+        }
+    }
+}
+
+// The LZW strip of 138 bytes that claims 23000 x 23000 16-bit grey+alpha
+// pixels is refused for what its data holds, without decoding 4 GB first.
+TEST(ImageFiles, ATinyLzwFileClaimingAHugeFrameIsRefused) {
+    RawImage bomb =
+        Compressed(ThreeByTwo(RawLayout::GreyAlpha, 16, std::vector<std::uint16_t>(12, 0)), LZW);
+    bomb.tiffTagChanges = {{256, {23000}}, {257, {23000}}, {278, {23000}}};
+    ScratchFolder folder;
+    const std::string path = WriteRaw(folder, "bomb", Container::Tiff, bomb);
+    EXPECT_EQ(InputErrorOf(ReadAs::Frame, path),
+              "'" + path + "' has damaged LZW data: fewer pixels than its size needs");
+}
+
 } // namespace

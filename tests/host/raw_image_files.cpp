@@ -404,6 +404,10 @@ void WriteRawPng(const std::string& path, const RawImage& image) {
 }
 
 void WriteRawTiff(const std::string& path, const RawImage& image) {
+    WriteFile(path, RawTiffBytes(image));
+}
+
+Bytes RawTiffBytes(const RawImage& image) {
     CheckShape(image);
     const int rowsPerStrip = image.tiffRowsPerStrip > 0 ? image.tiffRowsPerStrip : image.height;
     Bytes strips;
@@ -437,7 +441,20 @@ void WriteRawTiff(const std::string& path, const RawImage& image) {
         sizes.push_back(static_cast<std::uint32_t>(strip.size()));
         strips.insert(strips.end(), strip.begin(), strip.end());
     }
-    WriteFile(path,
-              TiffFile(TiffEntries(image, static_cast<std::uint32_t>(rowsPerStrip), offsets, sizes),
-                       strips, image.tiffBigEndian));
+    std::vector<TiffEntry> entries =
+        TiffEntries(image, static_cast<std::uint32_t>(rowsPerStrip), offsets, sizes);
+    for (const auto& [tag, values] : image.tiffTagChanges) {
+        const auto same = [tag](const TiffEntry& entry) { return entry.tag == tag; };
+        const auto found = std::find_if(entries.begin(), entries.end(), same);
+        if (values.empty()) {
+            entries.erase(std::remove_if(entries.begin(), entries.end(), same), entries.end());
+        } else if (found != entries.end()) {
+            found->values = values;
+        } else {
+            entries.push_back({tag, 4, values});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    return TiffFile(entries, strips, image.tiffBigEndian);
 }

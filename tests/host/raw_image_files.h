@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ struct RawImage {
     int tiffRowsPerStrip = 0;        // 0: one strip
     // When set, the one strip's bytes as they are, for damaged data.
     std::vector<std::uint8_t> tiffStrip = {};
+    // Directory entries as a damaged file holds them: each tag's values
+    // replace those written (a new tag is added as LONG); no values remove it.
+    std::map<std::uint16_t, std::vector<std::uint32_t>> tiffTagChanges = {};
 };
 
 void WriteRawPng(const std::string& path, const RawImage& image);
 void WriteRawTiff(const std::string& path, const RawImage& image);
+// The bytes of the file that WriteRawTiff writes.
+std::vector<std::uint8_t> RawTiffBytes(const RawImage& image);
