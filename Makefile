@@ -56,7 +56,10 @@ native: deps $(NATIVE_BUILD)/CMakeCache.txt
 windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# Configured again first: a build folder from before a fuzz target was added
+# would not know its name.
 fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_BUILD) --log-level=WARNING
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target glow_fuzz image_reader_fuzz
 
 # Every input of each corpus once, then new inputs for a short while: a
