@@ -76,8 +76,9 @@ std::string GeneralHelp() {
            "  setup     edit a settings block in the filter's dialog\n"
            "  info      describe the plug-in library\n"
            "  about     show the filter's About box\n"
-           "Exit codes: 0 done, 2 wrong command or value, 3 bad input or unwritable output,\n"
-           "4 bad plug-in, 5 no display, 130 interrupted.\n";
+           "Exit codes: 0 done, 1 unforeseen, 2 wrong command or value, 3 bad input or\n"
+           "unwritable output (a full disk too), 4 bad plug-in, 5 no display, 70 crashed,\n"
+           "129 hung up, 130 interrupted, 143 terminated.\n";
 }
 
 std::string CommandHelp(const std::string& command) {

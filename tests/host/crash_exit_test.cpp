@@ -40,22 +40,6 @@ std::string CrashFolder() {
     return std::string(base) + "glowhost-crash-exit-test";
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names.emplace_back(found.cFileName);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 void EmptyFolder(const std::string& folder) {
     for (const std::string& name : FilesIn(folder)) {
         DeleteFileA((folder + "\\" + name).c_str());

@@ -23,6 +23,9 @@ class ScratchFolder {
     std::string folder_;
 };
 
+// Names of the files in `folder`, folders left out.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 // A file beside the test program, such as glowhost.exe or FlareVane.flt.
 std::string BesideTestProgram(const std::string& name);
 
