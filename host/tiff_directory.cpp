@@ -75,15 +75,17 @@ std::optional<TiffDirectory> ReadTiffDirectory(const ByteSource& file, std::stri
             std::find(std::begin(TIFF_TAGS), std::end(TIFF_TAGS), tag) == std::end(TIFF_TAGS)) {
             continue; // not an integer tag of TIFF_TAGS
         }
+        // A tag given twice counts once, its first time; the values of the
+        // others are not even read, so that a directory of 65535 copies of
+        // one long tag costs no more than the tag once.
+        if (tiff.tags.count(tag) != 0) {
+            continue;
+        }
         std::vector<std::uint8_t> bytes(count * size);
         if (bytes.size() <= 4) {
             std::memcpy(bytes.data(), entry + 8, bytes.size());
         } else if (!file.ReadAt(number(entry + 8, 4), bytes.data(), bytes.size())) {
             return damaged("the values of a tag lie beyond the end of the file");
-        }
-        // A tag given twice counts once, its first time.
-        if (tiff.tags.count(tag) != 0) {
-            continue;
         }
         std::vector<std::uint32_t>& values = tiff.tags[tag];
         for (std::size_t i = 0; i < count; ++i) {

@@ -205,6 +205,45 @@ TEST(ImageReaders, DirectoriesBeyondTheEndOfTheFileAreRefused) {
               std::string("cannot read image '") + PATH + "'");
 }
 
+// A directory that gives one long tag again and again: the copies after the
+// first are passed over without their values being read, so that such a
+// file costs no more than the tag once. Here the copies' values lie beyond
+// the end of the file, which reading them would find.
+TEST(ImageReaders, ATagGivenAgainIsPassedOverUnread) {
+    std::vector<std::uint8_t> file = RawTiffBytes(SevenByFive(RawLayout::Rgb, 8));
+    const auto number = [&](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            value |= std::uint32_t{file.at(at + static_cast<std::size_t>(i))} << (8 * i);
+        }
+        return value;
+    };
+    const auto put = [](std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    };
+    const std::uint32_t directory = number(4, 4);
+    const std::uint32_t entries = number(directory, 2);
+    constexpr std::uint32_t COPIES = 4000;
+    std::vector<std::uint8_t> again;
+    put(again, entries + COPIES, 2);
+    again.insert(again.end(), file.begin() + directory + 2,
+                 file.begin() + directory + 2 + 12 * std::ptrdiff_t{entries});
+    for (std::uint32_t k = 0; k < COPIES; ++k) {
+        put(again, STRIP_OFFSETS, 2);
+        put(again, 4, 2);          // LONG
+        put(again, 196608, 4);     // values
+        put(again, 0xFFFFFF00, 4); // far beyond the end of the file
+    }
+    put(again, 0, 4); // no further directory
+    const auto newDirectory = static_cast<std::uint32_t>(file.size());
+    file.insert(file.end(), again.begin(), again.end());
+    file = Patched(file, 4, newDirectory);
+
+    EXPECT_EQ(InputErrorOf(file, ReadAs::Frame), "");
+}
+
 // A TIFF of a few hundred bytes whose one strip of `compression` claims a frame
 // of 23000 x 23000 16-bit grey+alpha pixels, 4 GB once allocated.
 std::vector<std::uint8_t> Bomb(std::uint16_t compression) {
