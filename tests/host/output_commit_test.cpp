@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,8 +229,8 @@ TEST(FrameCommit, AFrameStoppedBetweenItsRenamesIsNotCountedAsDone) {
     ProcessResult result = RenderShot(shot, "2", false);
     EXPECT_EQ(result.exitCode, 3) << result.out;
     EXPECT_NE(result.out.find("frame 1: failed (exit 3)"), std::string::npos) << result.out;
-    EXPECT_EQ(ReadText(out), oldOut) << "the old --out was lost";
-    EXPECT_EQ(ReadText(before), oldBefore) << "--out came back beside a new --before";
+    EXPECT_TRUE(ReadText(out) == oldOut) << "the old --out was lost";
+    EXPECT_TRUE(ReadText(before) == oldBefore) << "the old --out came back beside a new --before";
     EXPECT_EQ(Temporaries(shot), std::vector<std::string>());
 
     // Stopped while it waits to set the old --glow-only aside, which someone
@@ -350,6 +351,10 @@ struct SameIdCase {
     std::function<std::string(const std::string& machineAndId, const std::string& own)> writer;
     bool removed;
 };
+
+void PrintTo(const SameIdCase& sameIdCase, std::ostream* stream) {
+    *stream << sameIdCase.name;
+}
 
 class SameId : public testing::TestWithParam<SameIdCase> {};
 
