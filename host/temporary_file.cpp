@@ -302,8 +302,8 @@ TemporaryFile::TemporaryFile(const std::string& path) : path_(path) {
     }
     // Shared for reading, so that a sweep can test the lock, and for
     // deleting, so that a process ending at once can remove it by its name.
-    // A name that is taken already (this run's own, left by nothing it knows
-    // of) passes to the next.
+    // A name that exists already (debris that happens to bear this run's
+    // name) passes to the next.
     DWORD error = ERROR_FILE_EXISTS;
     for (int tries = 0; tries < NAME_TRIES && IsTaken(error); ++tries) {
         name_ = NameBeside(path);

@@ -44,7 +44,8 @@ class TemporaryFile final : public FileSink {
     bool PutBack(bool replace);
 
     // Removes the temporaries in `folder` whose writer has gone: those a few
-    // seconds old whose lock can be taken. This process's own are left.
+    // seconds old whose lock can be taken, whatever their writer's process
+    // id. This run's own are left.
     static void RemoveAbandonedIn(const std::string& folder);
 
     // For a process ending at once: no temporary is created or renamed after
