@@ -61,6 +61,56 @@ void SweepFoldersOnce(const std::vector<FileWrite>& files) {
     }
 }
 
+// Puts back what RenameSet has changed when one of its renames failed:
+// `setAside[k]` is the old file of `files[k]`, if there was one, and
+// `renamed[k]` whether the new one is in place. The first file comes back
+// last, and only if every other did: it must never stand beside a mix.
+void PutBackOldFiles(const std::vector<FileWrite>& files,
+                     const std::vector<std::unique_ptr<TemporaryFile>>& setAside,
+                     const std::vector<bool>& renamed) {
+    bool whole = true;
+    for (std::size_t k = files.size(); k-- > 1;) {
+        if (setAside[k]) {
+            whole = setAside[k]->PutBack(true) && whole;
+        } else if (renamed[k]) {
+            try {
+                TemporaryFile::RemoveFinished(files[k].path);
+            } catch (const HostError&) {
+                whole = false;
+            }
+        }
+    }
+    // Not over a first file that another writer has put in place meanwhile.
+    if (whole && setAside.front()) {
+        setAside.front()->PutBack(false);
+    }
+}
+
+// Renames a set of several complete files into place in the order that keeps
+// it whole for whoever judges it by its first file (--skip-existing): the
+// first file's old one is set aside, so that it is absent until the first
+// file is renamed in last. The others' old files are set aside as well, so
+// that a rename that fails puts every old file back. The old files set aside
+// are removed at the end; a process killed in between leaves them as debris,
+// with the first file absent.
+void RenameSet(const std::vector<FileWrite>& files,
+               const std::vector<std::unique_ptr<TemporaryFile>>& temporaries) {
+    std::vector<std::unique_ptr<TemporaryFile>> setAside(files.size());
+    std::vector<bool> renamed(files.size(), false);
+    try {
+        setAside.front() = TemporaryFile::SetAside(files.front().path);
+        for (std::size_t k = 1; k < files.size(); ++k) {
+            setAside[k] = TemporaryFile::SetAside(files[k].path);
+            temporaries[k]->RenameOver(files[k].path);
+            renamed[k] = true;
+        }
+        temporaries.front()->RenameOver(files.front().path);
+    } catch (const HostError&) {
+        PutBackOldFiles(files, setAside, renamed);
+        throw;
+    }
+}
+
 } // namespace
 
 void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files) {
@@ -75,17 +125,12 @@ void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files) {
         file.write(*temporaries.back());
         temporaries.back()->Complete();
     }
-    // The order that keeps a set whole for whoever judges it by its first
-    // file (--skip-existing): the first file's old one goes first, so that
-    // until the first file is renamed in last, it is absent.
     const RenamingSet renamingSet;
-    if (files.size() > 1) {
-        TemporaryFile::RemoveFinished(files.front().path);
+    if (files.size() == 1) {
+        temporaries.front()->RenameOver(files.front().path);
+        return;
     }
-    for (std::size_t k = 1; k < files.size(); ++k) {
-        temporaries[k]->RenameOver(files[k].path);
-    }
-    temporaries.front()->RenameOver(files.front().path);
+    RenameSet(files, temporaries);
 }
 
 void RemoveUnfinishedFilesForExit() {

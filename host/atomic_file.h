@@ -24,26 +24,34 @@ struct FileWrite {
 };
 
 // Replaces the files only with complete ones: each is written to a temporary
-// file beside it first (`<path>.partial-<machine>-<process>-<n>`), flushed to
-// the disk and its size checked; only when every one is complete are they
-// renamed over their paths. If a write fails, every temporary file is removed
-// and every path is left as it was.
+// file beside it first (`<path>.partial-<machine>-<process>-<run>-<n>`, <run>
+// being this run's own 16 hex digits), flushed to the disk and its size
+// checked; only when every one is complete are they renamed over their
+// paths. If a write fails, every temporary file is removed and every path is
+// left as it was.
 //
 // The first file is the one that says the set is complete, and the renames
 // keep it so whatever stops them (a failure, a kill, a power cut): when there
-// are several files, the first one's old file is removed before any other is
-// renamed, then the others are renamed, and the first one last. So wherever
-// the renames stop, the first file either is absent or was renamed with all
-// the others of its set.
+// are several files, the first one's old file is renamed aside (to a
+// temporary name of this run) before any other is renamed, then the others
+// are renamed, and the first one last. So wherever the renames stop, the
+// first file either is absent or was renamed with all the others of its set.
+// The others' old files are renamed aside too, and removed at the end; a
+// rename that fails puts every old file back, the first one last, and the
+// failure is thrown. A process killed in between leaves the first file
+// absent and the old files aside as debris.
 //
 // Several processes may write the same paths at once: a rename that finds
 // its destination held open by another writer, which has just completed it,
 // waits for it and tries again.
 //
 // Debris: each temporary file is locked by its writer from its creation to
-// its rename. The first write into a folder removes the temporaries there
-// whose lock can be taken and that are a few seconds old: their writer has
-// ended without finishing them (killed, or its machine went down).
+// its rename, and the old files set aside while they are aside. The first
+// write into a folder removes the temporaries there whose lock can be taken
+// and that are a few seconds old, those of earlier runs with the same process
+// id included: their writer has ended without finishing them (killed, or its
+// machine went down). Temporaries named by earlier versions,
+// `<path>.partial-<machine>-<process>-<n>`, are removed the same way.
 void ReplaceWithCompleteFiles(const std::vector<FileWrite>& files);
 
 // For a process about to end at once, from a console control handler or an

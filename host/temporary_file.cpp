@@ -3,6 +3,8 @@
 #include "host/host_error.h"
 #include "host/imaging.h"
 
+#include <ntsecapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -23,6 +25,13 @@ constexpr std::uint64_t ABANDONED_AFTER_100NS = 5ull * 10'000'000;
 // only where the shared disk passes locks on (some mounts keep them local):
 // long enough for any set of files to be written.
 constexpr std::uint64_t FOREIGN_ABANDONED_AFTER_100NS = 600ull * 10'000'000;
+
+// How many names a temporary tries when the ones it takes exist already.
+constexpr int NAME_TRIES = 16;
+
+bool IsTaken(DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
 
 // How long a destination held open by another writer is waited for.
 constexpr DWORD HELD_WAIT_MS = 5000;
@@ -74,43 +83,98 @@ const std::string& Machine() {
     return name;
 }
 
-// What this process's temporaries have after ".partial-": farm tasks on other
-// machines may write the same frame, and Wine's process ids repeat from one
-// machine to the next.
-const std::string& OwnMark() {
-    static const std::string mark = Machine() + "-" + std::to_string(GetCurrentProcessId()) + "-";
-    return mark;
+// A number that no other run shares, not even one with the same process id:
+// Wine gives out the same ids again from one run to the next, and other
+// machines' runs may write into the same folder.
+std::uint64_t RunNumber() {
+    std::uint64_t number = 0;
+    if (RtlGenRandom(&number, sizeof number)) {
+        return number;
+    }
+    // Without random numbers: when this process started, in 100-ns ticks,
+    // which another run of the same id on this machine cannot share.
+    FILETIME created{};
+    FILETIME unused[3] = {};
+    GetProcessTimes(GetCurrentProcess(), &created, &unused[0], &unused[1], &unused[2]);
+    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+constexpr std::size_t RUN_DIGITS = 16;
+
+std::string Hex(std::uint64_t number) {
+    std::string digits(RUN_DIGITS, '0');
+    for (std::size_t k = RUN_DIGITS; k-- > 0; number >>= 4) {
+        digits[k] = "0123456789abcdef"[number & 15];
+    }
+    return digits;
+}
+
+// What this run's temporaries have after ".partial-", before their count:
+// `<machine>-<process>-<run>`.
+const std::string& OwnWriter() {
+    static const std::string writer =
+        Machine() + "-" + std::to_string(GetCurrentProcessId()) + "-" + Hex(RunNumber());
+    return writer;
 }
 
 constexpr const char* PARTIAL = ".partial-";
 
 std::string NameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    return path + PARTIAL + OwnMark() + std::to_string(counter++);
+    return path + PARTIAL + OwnWriter() + "-" + std::to_string(counter++);
+}
+
+bool AllOf(const std::string& text, const char* characters) {
+    return !text.empty() && text.find_first_not_of(characters) == std::string::npos;
 }
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return AllOf(text, "0123456789");
 }
 
-// The writer's machine of a temporary named
-// `<file>.partial-<machine>-<process>-<n>`; nothing for other names.
-std::optional<std::string> WriterMachine(const std::string& name) {
+// The writer of a temporary, from its name.
+struct Writer {
+    std::string machine;
+    std::string whole; // all before the count: OwnWriter() for this run's
+};
+
+// The writer of a temporary named `<file>.partial-<machine>-<process>-<run>-<n>`
+// (the run: 16 lowercase hex digits), or of one that earlier versions named
+// `<file>.partial-<machine>-<process>-<n>`; nothing for other names. Read from
+// the right, since a machine's name may hold '-' and digits. The two forms
+// cannot be taken for each other: a process id has at most 10 digits.
+std::optional<Writer> WriterOf(const std::string& name) {
     const std::size_t at = name.rfind(PARTIAL);
     if (at == std::string::npos) {
         return std::nullopt;
     }
     const std::string tail = name.substr(at + std::strlen(PARTIAL));
-    const std::size_t last = tail.rfind('-');
-    if (last == std::string::npos || last == 0 || !AllDigits(tail.substr(last + 1))) {
+    // Up to three fields from the tail's right end; `end` where they begin.
+    std::vector<std::string> fields;
+    std::size_t end = tail.size();
+    while (fields.size() < 3) {
+        const std::size_t dash = end == 0 ? std::string::npos : tail.rfind('-', end - 1);
+        if (dash == std::string::npos) {
+            break;
+        }
+        fields.push_back(tail.substr(dash + 1, end - dash - 1));
+        end = dash;
+    }
+    const auto writer = [&](std::size_t machineEnd, std::size_t countStart) {
+        return Writer{tail.substr(0, machineEnd), tail.substr(0, countStart - 1)};
+    };
+    if (fields.size() < 2 || !AllDigits(fields[0])) {
         return std::nullopt;
     }
-    const std::size_t before = tail.rfind('-', last - 1);
-    if (before == std::string::npos || !AllDigits(tail.substr(before + 1, last - before - 1))) {
-        return std::nullopt;
+    const std::size_t countStart = tail.size() - fields[0].size();
+    if (fields.size() == 3 && fields[1].size() == RUN_DIGITS &&
+        AllOf(fields[1], "0123456789abcdef") && AllDigits(fields[2])) {
+        return writer(end, countStart);
     }
-    return tail.substr(0, before);
+    if (AllDigits(fields[1])) {
+        return writer(countStart - fields[1].size() - 2, countStart);
+    }
+    return std::nullopt;
 }
 
 bool IsFolder(const std::string& path) {
@@ -189,13 +253,13 @@ std::wstring FullWidePath(const std::string& path) {
     return full;
 }
 
-// Renames the open file over `path`, replacing what is there: by the
-// handle, so that the destination is never opened to look at it first.
-bool RenameHandle(HANDLE handle, const std::wstring& path) {
+// Renames the open file to `path`, replacing what is there if `replace`: by
+// the handle, so that the destination is never opened to look at it first.
+bool RenameHandle(HANDLE handle, const std::wstring& path, bool replace) {
     const std::size_t nameBytes = path.size() * sizeof(wchar_t);
     std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + nameBytes) / 8 + 1);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(info->FileName, path.data(), nameBytes);
@@ -232,25 +296,94 @@ std::uint64_t Ticks(const FILETIME& time) {
 
 } // namespace
 
-TemporaryFile::TemporaryFile(const std::string& path) : path_(path), name_(NameBeside(path)) {
+TemporaryFile::TemporaryFile(const std::string& path) : path_(path) {
     if (closing.load()) {
         throw HostError(EXIT_ABORTED, "the program is ending; nothing written");
     }
-    slot_ = Register(name_);
     // Shared for reading, so that a sweep can test the lock, and for
     // deleting, so that a process ending at once can remove it by its name.
-    handle_ =
-        CreateFileA(name_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
+    // A name that exists already (debris that happens to bear this run's
+    // name) passes to the next.
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int tries = 0; tries < NAME_TRIES && IsTaken(error); ++tries) {
+        name_ = NameBeside(path);
+        slot_ = Register(name_);
+        handle_ =
+            CreateFileA(name_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            // Held until the rename or the writer's end. Where the disk has
+            // no locks the temporary looks alive to every sweep, which is the
+            // safe side.
+            OVERLAPPED place = LockPlace();
+            LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &place);
+            return;
+        }
+        error = GetLastError();
         Unregister(slot_);
-        FailWriting(path_, error);
+        slot_ = -1;
     }
-    // Held until the rename or the writer's end. Where the disk has no locks
-    // the temporary looks alive to every sweep, which is the safe side.
+    FailWriting(path_, error);
+}
+
+TemporaryFile::TemporaryFile(const std::string& path, HANDLE existing)
+    : path_(path), handle_(existing) {}
+
+std::unique_ptr<TemporaryFile> TemporaryFile::SetAside(const std::string& path) {
+    if (closing.load()) {
+        throw HostError(EXIT_ABORTED, "the program is ending; nothing written");
+    }
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    const DWORD error = RetryWhileHeld(path, [&] {
+        // Writing too, so that its lock is one that writers on other Wine
+        // servers see.
+        existing = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return existing != INVALID_HANDLE_VALUE;
+    });
+    if (error == ERROR_FILE_NOT_FOUND) {
+        return nullptr;
+    }
+    if (error != 0) {
+        FailWriting(path, error);
+    }
+    // Closed, and the file left where it is, should anything below fail.
+    std::unique_ptr<TemporaryFile> aside(new TemporaryFile(path, existing));
+    // Locked as this run's temporary. A writer that has just renamed it here
+    // holds the lock until it closes it, a moment later; where the disk has
+    // no locks it stays unlocked, which every sweep takes for alive.
     OVERLAPPED place = LockPlace();
-    LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
+    RetryWhileHeld(path, [&] {
+        return LockFileEx(existing, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &place) != 0;
+    });
+    DWORD renameError = ERROR_FILE_EXISTS;
+    for (int tries = 0; tries < NAME_TRIES && IsTaken(renameError); ++tries) {
+        const std::string name = NameBeside(path);
+        const int slot = Register(name);
+        const std::wstring wideName = FullWidePath(name);
+        renameError = RetryWhileHeld(path, [&] { return RenameHandle(existing, wideName, false); });
+        if (renameError == 0) {
+            aside->name_ = name;
+            aside->slot_ = slot;
+            return aside;
+        }
+        Unregister(slot);
+    }
+    FailWriting(path, renameError);
+}
+
+bool TemporaryFile::PutBack(bool replace) {
+    const std::wstring destination = FullWidePath(path_);
+    if (RetryWhileHeld(path_, [&] { return RenameHandle(handle_, destination, replace); }) != 0) {
+        return false;
+    }
+    Unregister(slot_);
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return true;
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -261,7 +394,9 @@ void TemporaryFile::Discard() noexcept {
     if (handle_ == INVALID_HANDLE_VALUE) {
         return;
     }
-    DeleteFileA(name_.c_str()); // gone when the handle closes
+    if (!name_.empty()) {
+        DeleteFileA(name_.c_str()); // gone when the handle closes
+    }
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     Unregister(slot_);
@@ -313,17 +448,17 @@ void TemporaryFile::Complete() {
 
 void TemporaryFile::RenameOver(const std::string& path) {
     const std::wstring destination = FullWidePath(path);
-    const DWORD error = RetryWhileHeld(path, [&] { return RenameHandle(handle_, destination); });
+    const DWORD error =
+        RetryWhileHeld(path, [&] { return RenameHandle(handle_, destination, true); });
     if (error != 0) {
         FailWriting(path, error);
     }
-    // The name is the output's now: nothing may remove it any more.
+    // The name is the output's now: nothing may remove it any more. The file
+    // was flushed and its size checked before the rename, so a close that
+    // fails loses nothing and is no failure of the output.
     Unregister(slot_);
-    const HANDLE handle = handle_;
+    CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) {
-        FailWriting(path, GetLastError());
-    }
 }
 
 void TemporaryFile::RemoveFinished(const std::string& path) {
@@ -351,14 +486,14 @@ void TemporaryFile::RemoveAbandonedIn(const std::string& folder) {
     GetSystemTimeAsFileTime(&now);
     do {
         const std::string name = found.cFileName;
-        const std::optional<std::string> machine = WriterMachine(name);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !machine ||
-            name.find(PARTIAL + OwnMark()) != std::string::npos) {
+        const std::optional<Writer> writer = WriterOf(name);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !writer ||
+            writer->whole == OwnWriter()) {
             continue;
         }
         const std::uint64_t written = Ticks(found.ftLastWriteTime);
         const std::uint64_t age =
-            *machine == Machine() ? ABANDONED_AFTER_100NS : FOREIGN_ABANDONED_AFTER_100NS;
+            writer->machine == Machine() ? ABANDONED_AFTER_100NS : FOREIGN_ABANDONED_AFTER_100NS;
         if (written > Ticks(now) || Ticks(now) - written < age) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include "sdk/win32.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The temporary file that one output is written to before it is renamed over
@@ -14,7 +15,9 @@
 // Removed when destroyed unless it was renamed.
 class TemporaryFile final : public FileSink {
   public:
-    // Creates `<path>.partial-<machine>-<process>-<n>` beside `path`.
+    // Creates `<path>.partial-<machine>-<process>-<run>-<n>` beside `path`:
+    // <run> is 16 hex digits that no other run shares, since process ids
+    // repeat from run to run.
     explicit TemporaryFile(const std::string& path);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
@@ -31,8 +34,18 @@ class TemporaryFile final : public FileSink {
     // Removes a finished file, if there is one, waiting the same way.
     static void RemoveFinished(const std::string& path);
 
+    // Renames the file at `path`, if there is one, to a temporary name of
+    // this run, held and locked like any temporary: removed when destroyed
+    // unless put back. Nothing when there is no file; waits for a file held
+    // by another writer the same way.
+    static std::unique_ptr<TemporaryFile> SetAside(const std::string& path);
+    // Renames a file set aside back to its path, replacing what is there if
+    // `replace`; false if it cannot.
+    bool PutBack(bool replace);
+
     // Removes the temporaries in `folder` whose writer has gone: those a few
-    // seconds old whose lock can be taken. This process's own are left.
+    // seconds old whose lock can be taken, whatever their writer's process
+    // id. This run's own are left.
     static void RemoveAbandonedIn(const std::string& folder);
 
     // For a process ending at once: no temporary is created or renamed after
@@ -47,6 +60,8 @@ class TemporaryFile final : public FileSink {
     static void SimulateRoom(std::uint64_t room);
 
   private:
+    // A file opened already, not yet renamed.
+    TemporaryFile(const std::string& path, HANDLE existing);
     [[noreturn]] void Fail(DWORD error) const;
     void Discard() noexcept;
 

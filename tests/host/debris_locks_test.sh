@@ -20,7 +20,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-temporary="$work/f.0001.tif.partial-OTHERNODE-77-0"
+# Another machine's, whose name holds '-' and digits.
+temporary="$work/f.0001.tif.partial-RENDER-07-77-00000000000000ab-0"
 echo "half a frame" >"$temporary"
 touch -d '1 hour ago' "$temporary"
 

@@ -8,12 +8,16 @@
 
 #include "sdk/win32.h"
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,9 +163,10 @@ TEST(CompleteFiles, ARoomyDiskTakesTheWholeFile) {
     EXPECT_EQ(ReadText(folder.Path("look.bin")), std::string(block.begin(), block.end()));
 }
 
-// Renders frames 1-2 of the demo with --out, --before and --glow-only into
-// `folder`.
-ProcessResult RenderShot(const ScratchFolder& folder, const std::string& seed, bool skipExisting) {
+// The arguments that render frames 1-2 of the demo with --out, --before and
+// --glow-only into `folder`.
+std::vector<std::string> ShotArgs(const ScratchFolder& folder, const std::string& seed,
+                                  bool skipExisting) {
     std::vector<std::string> args = {"render",      "--demo",
                                      "--size",      "40x24",
                                      "--seed",      seed,
@@ -173,31 +178,86 @@ ProcessResult RenderShot(const ScratchFolder& folder, const std::string& seed, b
     if (skipExisting) {
         args.push_back("--skip-existing");
     }
-    return RunGlowhost(args);
+    return args;
 }
 
-// A frame whose renames stop part way (here the last file of the frame
-// meets a folder in its place) has no --out, so --skip-existing renders it
-// again rather than trust a mix of old and new files.
+ProcessResult RenderShot(const ScratchFolder& folder, const std::string& seed, bool skipExisting) {
+    return RunGlowhost(ShotArgs(folder, seed, skipExisting));
+}
+
+// Ends the glowhost processes this one has started at once, as SIGKILL
+// would.
+void KillOwnGlowhosts() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+            _stricmp(entry.szExeFile, "glowhost.exe") == 0) {
+            HANDLE process =
+                OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+            EXPECT_NE(process, nullptr);
+            if (process != nullptr) {
+                TerminateProcess(process, 9);
+                WaitForSingleObject(process, 10000);
+                CloseHandle(process);
+            }
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+// A frame whose renames fail part way (here the last file of the frame
+// meets a folder in its place) fails and puts every old file back, --out
+// last. A frame whose renames are stopped part way (a kill) has no --out, so
+// --skip-existing renders it again rather than trust a mix of old and new
+// files; what the kill left is removed by a later run.
 TEST(FrameCommit, AFrameStoppedBetweenItsRenamesIsNotCountedAsDone) {
     ScratchFolder shot;
     ASSERT_EQ(RenderShot(shot, "1", false).exitCode, 0);
-    ASSERT_TRUE(DeleteFileA(shot.Path("glow.0001.tif").c_str()));
-    ASSERT_TRUE(CreateDirectoryA(shot.Path("glow.0001.tif").c_str(), nullptr));
+    const std::string out = shot.Path("out.0001.tif");
+    const std::string before = shot.Path("before.0001.tif");
+    const std::string glow = shot.Path("glow.0001.tif");
+    const std::string oldOut = ReadText(out);
+    const std::string oldBefore = ReadText(before);
+    const std::string oldGlow = ReadText(glow);
+    ASSERT_TRUE(DeleteFileA(glow.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(glow.c_str(), nullptr));
 
     ProcessResult result = RenderShot(shot, "2", false);
     EXPECT_EQ(result.exitCode, 3) << result.out;
     EXPECT_NE(result.out.find("frame 1: failed (exit 3)"), std::string::npos) << result.out;
-    EXPECT_FALSE(FileExists(shot.Path("out.0001.tif")));
+    EXPECT_TRUE(ReadText(out) == oldOut) << "the old --out was lost";
+    EXPECT_TRUE(ReadText(before) == oldBefore) << "the old --out came back beside a new --before";
+    EXPECT_EQ(Temporaries(shot), std::vector<std::string>());
 
-    result = RenderShot(shot, "2", true);
-    EXPECT_NE(result.out.find("frame 1: failed (exit 3)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("frame 2: skipped"), std::string::npos) << result.out;
+    // Stopped while it waits to set the old --glow-only aside, which someone
+    // holds open.
+    ASSERT_TRUE(RemoveDirectoryA(glow.c_str()));
+    WriteText(glow, oldGlow);
+    HANDLE held = CreateFileA(glow.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RunGlowhostWhile(ShotArgs(shot, "2", false), [&] {
+        for (int waited = 0; FileExists(out) && waited < 20000; waited += 2) {
+            Sleep(2);
+        }
+        KillOwnGlowhosts();
+    });
+    CloseHandle(held);
+    EXPECT_FALSE(FileExists(out));
+    EXPECT_NE(Temporaries(shot), std::vector<std::string>()) << "a kill that left no debris";
 
-    RemoveDirectoryA(shot.Path("glow.0001.tif").c_str());
+    // The next run comes an hour later, when what the kill left is debris.
+    for (const std::string& name : Temporaries(shot)) {
+        Age(shot.Path(name), 3600);
+    }
     result = RenderShot(shot, "2", true);
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_NE(result.out.find("frame 1: done"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("frame 2: skipped"), std::string::npos) << result.out;
 
     // Now frame 1 is all seed 2: its files are those of a clean run.
     ScratchFolder clean;
@@ -216,10 +276,10 @@ std::string ThisMachine() {
 }
 
 // Temporaries whose writer has gone are removed by the next run into their
-// folder; one whose writer is still writing stays, however old it looks, and
-// so do a young one, a file that only looks like one, and another machine's
-// that is minutes old (its writer's lock may not reach this machine). Within
-// one Wine server a removed file stays until its writer closes it anyway;
+// folder, named by this version or an earlier one; one whose writer is still
+// writing stays, however old it looks, and so do a young one, a file that
+// only looks like one, and another machine's that is minutes old (its writer's lock may not reach
+// this machine). Within one Wine server a removed file stays until its writer closes it anyway;
 // writers on other servers are the shell test glowhost_debris_locks.
 TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
     ScratchFolder folder;
@@ -234,7 +294,13 @@ TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
         {"shot.0002.tif.partial-" + ThisMachine() + "-4242-1", MINUTE, true},
         {"shot.0003.tif.partial-FARMNODE7-4242-2", MINUTE, false},
         {"shot.0004.tif.partial-" + ThisMachine() + "-4242-3", 0, false},
+        {"shot.0005.tif.partial-FARMNODE7-4242-0123456789abcdef-4", HOUR, true},
+        {"shot.0006.tif.partial-" + ThisMachine() + "-4242-00000000deadbeef-5", MINUTE, true},
+        // Other machines whose names begin with this one's.
+        {"shot.0007.tif.partial-" + ThisMachine() + "-12-4242-6", MINUTE, false},
+        {"shot.0008.tif.partial-" + ThisMachine() + "-12-4242-00000000deadbeef-7", MINUTE, false},
         {"notes.partial-draft.txt", HOUR, false},
+        {"notes.partial-draft-2.txt", HOUR, false},
     };
     std::string live;
     ReplaceWithCompleteFile(folder.Path("live.bin"), [&](FileSink& file) {
@@ -259,6 +325,86 @@ TEST(Debris, TheNextRunRemovesTemporariesOfGoneWritersOnly) {
     EXPECT_EQ(ReadText(folder.Path("live.bin")), "live");
     EXPECT_FALSE(FileExists(folder.Path(live)));
 }
+
+// What this process's next temporary is named after ".partial-": its writer
+// part and its count, from the one a write beside `folder`'s probe has.
+struct NextTemporary {
+    std::string writer;
+    unsigned long count;
+};
+
+NextTemporary NextTemporaryName(const ScratchFolder& folder) {
+    std::string name;
+    ReplaceWithCompleteFile(folder.Path("probe.bin"), [&](FileSink& file) {
+        file.Write("probe", 5);
+        name = Temporaries(folder).at(0);
+    });
+    const std::size_t start = name.find(".partial-") + std::strlen(".partial-");
+    const std::size_t last = name.rfind('-');
+    return {name.substr(start, last - start), std::stoul(name.substr(last + 1)) + 1};
+}
+
+struct SameIdCase {
+    const char* name;
+    // The writer part of the debris, from this process's machine and id and
+    // this run's own writer part.
+    std::function<std::string(const std::string& machineAndId, const std::string& own)> writer;
+    bool removed;
+};
+
+void PrintTo(const SameIdCase& sameIdCase, std::ostream* stream) {
+    *stream << sameIdCase.name;
+}
+
+class SameId : public testing::TestWithParam<SameIdCase> {};
+
+std::string SameIdName(const testing::TestParamInfo<SameIdCase>& info) {
+    return info.param.name;
+}
+
+// Wine gives a process id out again from run to run, so debris may carry
+// this very process's machine and id, and the very names it takes next: a
+// write removes what earlier runs left, and succeeds beside what it cannot.
+TEST_P(SameId, IsNoObstacleToAWrite) {
+    ScratchFolder probe;
+    const NextTemporary next = NextTemporaryName(probe);
+    const std::string machineAndId = ThisMachine() + "-" + std::to_string(GetCurrentProcessId());
+    const std::string writer = GetParam().writer(machineAndId, next.writer);
+
+    ScratchFolder folder;
+    std::vector<std::string> left;
+    for (unsigned long count = next.count; count < next.count + 8; ++count) {
+        left.push_back("shot.0001.tif.partial-" + writer + "-" + std::to_string(count));
+        WriteText(folder.Path(left.back()), "left by a killed run");
+        Age(folder.Path(left.back()), 3600);
+    }
+    try {
+        WriteWholeFile(folder.Path("shot.0001.tif"), {'n', 'e', 'w'});
+    } catch (const HostError& error) {
+        ADD_FAILURE() << error.what();
+    }
+    EXPECT_EQ(ReadText(folder.Path("shot.0001.tif")), "new");
+    for (const std::string& name : left) {
+        EXPECT_EQ(FileExists(folder.Path(name)), !GetParam().removed) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debris, SameId,
+    testing::Values(
+        // Named by earlier versions, which had no run part.
+        SameIdCase{"earlierVersion",
+                   [](const std::string& machineAndId, const std::string&) { return machineAndId; },
+                   true},
+        SameIdCase{"earlierRun",
+                   [](const std::string& machineAndId, const std::string&) {
+                       return machineAndId + "-0123456789abcdef";
+                   },
+                   true},
+        // Not a sweep's to remove, but no obstacle either.
+        SameIdCase{"thisRun", [](const std::string&, const std::string& own) { return own; },
+                   false}),
+    SameIdName);
 
 // Calls RemoveUnfinishedFilesForExit on a thread of its own, as a console
 // control handler is called; whether it returned within `milliseconds`.
