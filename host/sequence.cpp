@@ -62,7 +62,7 @@ bool Exists(const std::string& path) {
 }
 
 // Whether an earlier run finished the frame. Its outputs are committed as a
-// set with --out renamed last, after its old file was removed and the others
+// set with --out renamed last, after its old file was set aside and the others
 // renamed (ReplaceWithCompleteFiles): a frame whose --out exists had all its
 // outputs committed with it, wherever an earlier run was stopped. The others
 // are looked for as well, so that one removed by hand is made again.
