@@ -175,14 +175,18 @@ alive() {
     [ -n "$state" ] && [ "$state" != Z ]
 }
 watch_server() {
-    server=''
+    server='' nap=''
     trap '' TERM HUP INT
+    # USR1: the program has ended, stop watching.
+    trap '[ -z "$nap" ] || kill -KILL "$nap" 2>/dev/null; exit 0' USR1
     while alive "$glowhost"; do
         if [ -z "$server" ] || ! alive "$server"; then
             if found=$(server_pid); then
                 server=$found
             elif [ -n "$server" ]; then
-                sleep 1
+                sleep 1 &
+                nap=$!
+                wait "$nap"
                 if found=$(server_pid); then
                     server=$found
                 else
@@ -191,7 +195,10 @@ watch_server() {
                 fi
             fi
         fi
-        sleep 0.5
+        # A wait, unlike sleep, ends at once for the USR1 trap.
+        sleep 0.5 &
+        nap=$!
+        wait "$nap"
     done
 }
 
@@ -206,6 +213,9 @@ set +f
 [ -z "$stop_asked" ] || pass_stop_on
 watcher=''
 if [ -n "$wine_prefix" ]; then
+    # Ignored until the watcher traps it: a USR1 that comes first is lost,
+    # not fatal (the watcher also ends once glowhost has).
+    trap '' USR1
     watch_server </dev/null >/dev/null 2>&1 &
     watcher=$!
 fi
@@ -214,7 +224,10 @@ while :; do
     if wait "$glowhost"; then rc=0; else rc=$?; fi
     [ "$rc" -gt 128 ] && kill -0 "$glowhost" 2>/dev/null || break
 done
-[ -z "$watcher" ] || { kill -KILL "$watcher" 2>/dev/null || true; }
+if [ -n "$watcher" ]; then
+    kill -USR1 "$watcher" 2>/dev/null || true
+    wait "$watcher" || true
+fi
 # Exit 0, or the watcher's kill, with no server left: cut off. After a
 # normal end the server still runs (it lingers some seconds after its last
 # program).

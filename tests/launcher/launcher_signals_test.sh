@@ -96,11 +96,12 @@ descendants() {
     done
 }
 
-# signal_case NAME HOW SIGNAL TO CODE LINE: starts HOW (render or task) in a
+# signal_case NAME HOW SIGNALS TO CODE LINE: starts HOW (render or task) in a
 # session and process group of its own and, once the first frame is out,
-# sends SIGNAL to it (TO=process), to its process group, which has no
-# terminal (TO=group), or to it and every process under it, as Slurm's
-# scancel does (TO=tree). LINE is what stderr must hold ('' for nothing).
+# sends each of SIGNALS (comma-separated) to it (TO=process), to its process
+# group, which has no terminal (TO=group), or to it and every process under
+# it, as Slurm's scancel does (TO=tree). LINE is what stderr must hold (''
+# for nothing).
 signal_case() {
     name=$1 how=$2 signal=$3 to=$4 code=$5 line=$6
     folder=$work/$name
@@ -114,11 +115,13 @@ signal_case() {
         [ $tries -lt 600 ] || fail "$name: no first frame after a minute"
         sleep 0.1
     done
-    case $to in
-        process) kill "-$signal" "$pid" ;;
-        group) kill "-$signal" -- "-$pid" ;;
-        tree) kill "-$signal" "$pid" $(descendants "$pid") ;;
-    esac
+    for each in $(echo "$signal" | tr , ' '); do
+        case $to in
+            process) kill "-$each" "$pid" ;;
+            group) kill "-$each" "-$pid" ;;
+            tree) kill "-$each" "$pid" $(descendants "$pid") ;;
+        esac
+    done
     if wait "$pid"; then rc=0; else rc=$?; fi
     pid=''
     [ "$rc" -eq "$code" ] || fail "$name: exit $rc, not $code; stderr: $(cat "$folder.err")"
@@ -147,7 +150,12 @@ signal_case HUP render HUP process 129 "glowhost: SIGHUP: stopping as on Ctrl+C"
 signal_case INT render INT process 130 ""
 signal_case INT-to-group render INT group 130 ""
 signal_case TERM-to-group render TERM group 143 "$stopping"
-signal_case TERM-to-task-and-launcher task TERM tree 143 "$stopping"
+# A TERM and an INT at once, as when a script above the launcher turns the
+# same TERM into an INT: one stop.
+signal_case TERM-and-INT render TERM,INT process 143 "$stopping"
+# The task script starts its GLOWHOST deaf to TERM, so the launcher under it
+# hears only the task script's INT.
+signal_case TERM-to-task-and-launcher task TERM tree 143 ""
 
 # --- a stop asked for while the launcher starts the program -----------------
 
