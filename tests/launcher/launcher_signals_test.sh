@@ -116,10 +116,10 @@ signal_case() {
         sleep 0.1
     done
     for each in $(echo "$signal" | tr , ' '); do
-        case $to in
-            process) kill "-$each" "$pid" ;;
-            group) kill "-$each" "-$pid" ;;
-            tree) kill "-$each" "$pid" $(descendants "$pid") ;;
+        case $to/$each in
+            process/*) kill "-$each" "$pid" ;;
+            group/*) kill "-$each" "-$pid" ;;
+            tree/*) kill "-$each" "$pid" $(descendants "$pid") ;;
         esac
     done
     if wait "$pid"; then rc=0; else rc=$?; fi
