@@ -113,30 +113,128 @@ start=$(date +%s)
 # task at once (then SIGKILL after the cluster's KillWait). Under Wine, a
 # SIGTERM ends glowhost at once, unseen, leaving its temporary files; a
 # SIGINT reaches it as Ctrl+C: it abandons the frames in flight, removes its
-# temporaries and ends. So glowhost runs ignoring TERM and HUP, and this
-# script turns them into one INT for it, waits for it, and exits 143 (129).
+# temporaries and ends (a second one ends it at once). So glowhost runs
+# ignoring TERM and HUP, in a session of its own, which a signal sent to a
+# whole process group never reaches; this script is the one sender of its
+# INTs. Each TERM, HUP or INT that reaches the script asks for a stop, and a
+# stop is passed on as one INT unless one was passed on less than 2 s
+# before: a TERM that reaches this script and a launcher of ours below it
+# (GLOWHOST=.../cmake/wine-run, which does the same) makes one stop, while a
+# second Ctrl+C, later, still ends glowhost at once. Stopped, the script
+# waits for glowhost and exits 143 (129 for HUP, 130 for INT).
 # Needs env(1) with --ignore-signal (GNU coreutils 8.31 or later).
-glowhost=''
-cancelled=''
+glowhost='' cancelled='' stop_asked='' last_stop=''
+pass_stop_on() {
+    stop_asked=yes
+    [ -n "$glowhost" ] || return 0
+    # Hundredths of a second since boot: a clock nobody sets.
+    read -r uptime _ </proc/uptime
+    hundredths=${uptime#*.}
+    now=$((${uptime%.*} * 100 + ${hundredths#0}))
+    if [ -z "$last_stop" ] || [ $((now - last_stop)) -ge 200 ]; then
+        last_stop=$now
+        kill -INT "$glowhost" 2>/dev/null || true
+    fi
+}
 on_cancel() {
-    cancelled=$2
+    [ -n "$cancelled" ] || cancelled=$2
     say "task $task: SIG$1: glowhost abandons the frames in flight"
-    [ -z "$glowhost" ] || kill -INT "$glowhost" 2>/dev/null || true
+    pass_stop_on
 }
 trap 'on_cancel TERM 143' TERM
 trap 'on_cancel HUP 129' HUP
+trap 'on_cancel INT 130' INT
+
+# Where this script runs Wine itself, it also minds the prefix's Wine server
+# (a launcher of ours does so for its own). Under proctrack/cgroup, scancel
+# signals the server as well, and it ends; a Wine program that loses its
+# server hangs or ends with exit 0, its frames cut off. So, while glowhost
+# runs, a watcher ends it once the server it saw has gone and none has come
+# for a second, and glowhost's exit 0 with no server left counts as a
+# failure.
+wine_prefix=''
+case ${GLOWHOST%% *} in
+    wine | wine64 | wine-stable | */wine | */wine64 | */wine-stable) wine_prefix=${WINEPREFIX:-$HOME/.wine} ;;
+esac
+# Prints the pid of the prefix's wineserver, which works in a folder named
+# after the prefix's device and inode; fails without one.
+server_pid() {
+    folder=$(printf 'server-%s-%x' "$(stat -c %D "$wine_prefix")" "$(stat -c %i "$wine_prefix")") || return 1
+    for link in $(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "*/$folder" -print 2>/dev/null); do
+        pid=${link#/proc/}
+        pid=${pid%/cwd}
+        case $(cat "/proc/$pid/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
+        echo "$pid"
+        return 0
+    done
+    return 1
+}
+# Whether process $1 runs (a zombie has ended).
+alive() {
+    state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+watch_server() {
+    server='' nap=''
+    trap '' TERM HUP INT
+    # USR1: the program has ended, stop watching.
+    trap '[ -z "$nap" ] || kill -KILL "$nap" 2>/dev/null; exit 0' USR1
+    while alive "$glowhost"; do
+        if [ -z "$server" ] || ! alive "$server"; then
+            if found=$(server_pid); then
+                server=$found
+            elif [ -n "$server" ]; then
+                sleep 1 &
+                nap=$!
+                wait "$nap"
+                if found=$(server_pid); then
+                    server=$found
+                else
+                    kill -KILL "$glowhost" 2>/dev/null
+                    break
+                fi
+            fi
+        fi
+        # A wait, unlike sleep, ends at once for the USR1 trap.
+        sleep 0.5 &
+        nap=$!
+        wait "$nap"
+    done
+}
+
 # GLOWHOST is split on blanks on purpose; no globbing of its words. A
 # background command of a script would start with INT ignored: reset it.
 set -f
 # shellcheck disable=SC2086
-env --ignore-signal=TERM,HUP --default-signal=INT $GLOWHOST render --frames "$frames" "$@" &
+setsid env --ignore-signal=TERM,HUP --default-signal=INT $GLOWHOST render --frames "$frames" "$@" &
 glowhost=$!
 set +f
+# A stop asked for before the line above had recorded glowhost.
+[ -z "$stop_asked" ] || pass_stop_on
+watcher=''
+if [ -n "$wine_prefix" ]; then
+    # Ignored until the watcher traps it: a USR1 that comes first is lost,
+    # not fatal (the watcher also ends once glowhost has).
+    trap '' USR1
+    watch_server </dev/null >/dev/null 2>&1 &
+    watcher=$!
+fi
 # A trapped signal ends the wait early (above 128) while glowhost still runs.
 while :; do
     if wait "$glowhost"; then rc=0; else rc=$?; fi
     [ "$rc" -gt 128 ] && kill -0 "$glowhost" 2>/dev/null || break
 done
+if [ -n "$watcher" ]; then
+    kill -USR1 "$watcher" 2>/dev/null || true
+    wait "$watcher" || true
+fi
+# Exit 0, or the watcher's kill, with no server left: cut off. After a
+# normal end the server still runs (it lingers some seconds after its last
+# program).
+if [ -n "$wine_prefix" ] && { [ "$rc" -eq 0 ] || [ "$rc" -eq 137 ]; } && ! server_pid >/dev/null; then
+    say "task $task: frames $frames: the Wine server of $wine_prefix ended under glowhost: its frames were cut off"
+    rc=1
+fi
 if [ -n "$cancelled" ]; then
     say "task $task: frames $frames: cancelled, glowhost exit $rc ($(($(date +%s) - start)) s)"
     exit "$cancelled"
