@@ -21,7 +21,7 @@ JOBS          ?= $(shell nproc)
 PACKAGES := cmake make g++ libgtest-dev googletest libbenchmark-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
             wine wine64 xvfb xauth clang libclang-rt-14-dev llvm \
-            slurmctld slurmd slurm-client munge
+            slurmctld slurmd slurm-client munge strace
 
 .PHONY: all deps native windows fuzz-build tsan test test-native test-windows test-fuzz \
         test-threads bench bench-sequence fuzz fuzz-coverage demo demo-shot gallery docs install-glowhost format clean
