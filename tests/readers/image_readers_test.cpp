@@ -7,6 +7,7 @@
 #include "host/host_error.h"
 #include "host/image_rows.h"
 #include "host/tiff_codecs.h"
+#include "host/tiff_directory.h"
 #include "host/tiff_strips.h"
 #include "host/unpacked_bounds.h"
 
@@ -28,17 +29,17 @@ using imageio::OpenTiffStrips;
 
 constexpr const char* PATH = "shot/frame.tif";
 
-constexpr std::uint16_t SAMPLES_PER_PIXEL = 277;
-constexpr std::uint16_t BITS_PER_SAMPLE = 258;
-constexpr std::uint16_t WIDTH = 256;
-constexpr std::uint16_t HEIGHT = 257;
-constexpr std::uint16_t PHOTOMETRIC = 262;
-constexpr std::uint16_t STRIP_OFFSETS = 273;
-constexpr std::uint16_t ROWS_PER_STRIP = 278;
-constexpr std::uint16_t STRIP_BYTE_COUNTS = 279;
-constexpr std::uint16_t COLOUR_MAP = 320;
-constexpr std::uint16_t LZW = 5;
-constexpr std::uint16_t PACKBITS = 32773;
+using imageio::TIFF_BITS_PER_SAMPLE;
+using imageio::TIFF_COLOUR_MAP;
+using imageio::TIFF_HEIGHT;
+using imageio::TIFF_LZW;
+using imageio::TIFF_PACKBITS;
+using imageio::TIFF_PHOTOMETRIC;
+using imageio::TIFF_ROWS_PER_STRIP;
+using imageio::TIFF_SAMPLES_PER_PIXEL;
+using imageio::TIFF_STRIP_BYTE_COUNTS;
+using imageio::TIFF_STRIP_OFFSETS;
+using imageio::TIFF_WIDTH;
 
 std::unique_ptr<ImageSource> Open(const std::vector<std::uint8_t>& file) {
     return OpenTiffStrips(std::make_unique<MemoryBytes>(file), PATH);
@@ -101,53 +102,59 @@ struct DamageCase {
 
 TEST(ImageReaders, DamagedDirectoriesAreRefusedSayingWhatIsWrong) {
     const RawImage greyAlpha = SevenByFive(RawLayout::GreyAlpha, 16);
-    const RawImage greyAlphaLzwPredictor = SevenByFive(RawLayout::GreyAlpha, 16, LZW, 2);
+    const RawImage greyAlphaLzwPredictor = SevenByFive(RawLayout::GreyAlpha, 16, TIFF_LZW, 2);
     const RawImage rgb = SevenByFive(RawLayout::Rgb, 8);
-    const RawImage rgbLzw = SevenByFive(RawLayout::Rgb, 8, LZW);
+    const RawImage rgbLzw = SevenByFive(RawLayout::Rgb, 8, TIFF_LZW);
     const RawImage palette = SevenByFive(RawLayout::Palette, 8);
     const std::string damaged = "is a damaged TIFF: ";
     const DamageCase cases[] = {
-        {"no samples a pixel", Changed(greyAlpha, {{SAMPLES_PER_PIXEL, {0}}}),
+        {"no samples a pixel", Changed(greyAlpha, {{TIFF_SAMPLES_PER_PIXEL, {0}}}),
          damaged + "no samples a pixel"},
         {"no samples a pixel, one depth",
-         Changed(greyAlpha, {{SAMPLES_PER_PIXEL, {0}}, {BITS_PER_SAMPLE, {16}}}),
+         Changed(greyAlpha, {{TIFF_SAMPLES_PER_PIXEL, {0}}, {TIFF_BITS_PER_SAMPLE, {16}}}),
          damaged + "no samples a pixel"},
         {"no samples a pixel, LZW with a predictor: rows of no bytes",
-         Changed(greyAlphaLzwPredictor, {{SAMPLES_PER_PIXEL, {0}}, {BITS_PER_SAMPLE, {16}}}),
+         Changed(greyAlphaLzwPredictor,
+                 {{TIFF_SAMPLES_PER_PIXEL, {0}}, {TIFF_BITS_PER_SAMPLE, {16}}}),
          damaged + "no samples a pixel"},
-        {"two depths for three samples", Changed(rgb, {{BITS_PER_SAMPLE, {8, 8}}}),
+        {"two depths for three samples", Changed(rgb, {{TIFF_BITS_PER_SAMPLE, {8, 8}}}),
          damaged + "2 sample depths for 3 samples a pixel"},
-        {"four depths for three samples", Changed(rgb, {{BITS_PER_SAMPLE, {8, 8, 8, 8}}}),
+        {"four depths for three samples", Changed(rgb, {{TIFF_BITS_PER_SAMPLE, {8, 8, 8, 8}}}),
          damaged + "4 sample depths for 3 samples a pixel"},
-        {"no width", Changed(rgb, {{WIDTH, {0}}}), damaged + "0 x 5 pixels"},
-        {"no rows a strip", Changed(rgb, {{ROWS_PER_STRIP, {0}}}), damaged + "no rows a strip"},
-        {"too few strip offsets", Changed(InStrips(rgb, 1), {{STRIP_OFFSETS, {8, 29}}}),
+        {"no width", Changed(rgb, {{TIFF_WIDTH, {0}}}), damaged + "0 x 5 pixels"},
+        {"no rows a strip", Changed(rgb, {{TIFF_ROWS_PER_STRIP, {0}}}),
+         damaged + "no rows a strip"},
+        {"too few strip offsets", Changed(InStrips(rgb, 1), {{TIFF_STRIP_OFFSETS, {8, 29}}}),
          damaged + "2 strip offsets for 5 strips"},
-        {"no strip offsets", Changed(rgb, {{STRIP_OFFSETS, {}}}),
+        {"no strip offsets", Changed(rgb, {{TIFF_STRIP_OFFSETS, {}}}),
          damaged + "0 strip offsets for 1 strips"},
-        {"too few strip byte counts, LZW", Changed(InStrips(rgbLzw, 2), {{STRIP_BYTE_COUNTS, {9}}}),
+        {"too few strip byte counts, LZW",
+         Changed(InStrips(rgbLzw, 2), {{TIFF_STRIP_BYTE_COUNTS, {9}}}),
          damaged + "1 strip byte counts for 3 strips"},
-        {"a strip past the end", Changed(rgb, {{STRIP_OFFSETS, {100000}}}),
+        {"a strip past the end", Changed(rgb, {{TIFF_STRIP_OFFSETS, {100000}}}),
          damaged + "strip 0 lies beyond the end of the file"},
-        {"a strip whose end wraps around", Changed(rgb, {{STRIP_OFFSETS, {0xFFFFFFF0}}}),
+        {"a strip whose end wraps around", Changed(rgb, {{TIFF_STRIP_OFFSETS, {0xFFFFFFF0}}}),
          damaged + "strip 0 lies beyond the end of the file"},
         {"an LZW strip running past the end",
-         Changed(InStrips(rgbLzw, 2), {{STRIP_BYTE_COUNTS, {20, 20, 4000}}}),
+         Changed(InStrips(rgbLzw, 2), {{TIFF_STRIP_BYTE_COUNTS, {20, 20, 4000}}}),
          damaged + "strip 2 lies beyond the end of the file"},
-        {"a colour map too short", Changed(palette, {{COLOUR_MAP, std::vector<std::uint32_t>(48)}}),
+        {"a colour map too short",
+         Changed(palette, {{TIFF_COLOUR_MAP, std::vector<std::uint32_t>(48)}}),
          damaged + "a colour map of 48 values for 8-bit indices"},
-        {"no colour map", Changed(palette, {{COLOUR_MAP, {}}}),
+        {"no colour map", Changed(palette, {{TIFF_COLOUR_MAP, {}}}),
          damaged + "a colour map of 0 values for 8-bit indices"},
-        {"no photometric", Changed(rgb, {{PHOTOMETRIC, {}}}),
+        {"no photometric", Changed(rgb, {{TIFF_PHOTOMETRIC, {}}}),
          "is an 8-bit photometric 65535 TIFF, which cannot be read"},
         {"RGB of two samples",
-         Changed(rgb, {{PHOTOMETRIC, {2}}, {SAMPLES_PER_PIXEL, {2}}, {BITS_PER_SAMPLE, {8, 8}}}),
+         Changed(rgb, {{TIFF_PHOTOMETRIC, {2}},
+                       {TIFF_SAMPLES_PER_PIXEL, {2}},
+                       {TIFF_BITS_PER_SAMPLE, {8, 8}}}),
          "is an 8-bit 2-sample RGB TIFF, which cannot be read"},
-        {"grey of three samples", Changed(rgb, {{PHOTOMETRIC, {1}}}),
+        {"grey of three samples", Changed(rgb, {{TIFF_PHOTOMETRIC, {1}}}),
          "is an 8-bit 3-sample grey TIFF, which cannot be read"},
-        {"a transparency mask", Changed(rgb, {{PHOTOMETRIC, {4}}}),
+        {"a transparency mask", Changed(rgb, {{TIFF_PHOTOMETRIC, {4}}}),
          "is an 8-bit photometric 4 TIFF, which cannot be read"},
-        {"wider than the widest", Changed(rgb, {{WIDTH, {65536}}}),
+        {"wider than the widest", Changed(rgb, {{TIFF_WIDTH, {65536}}}),
          "is larger than 65535 pixels on a side"},
     };
     for (const DamageCase& c : cases) {
@@ -197,9 +204,9 @@ TEST(ImageReaders, DirectoriesBeyondTheEndOfTheFileAreRefused) {
         InputErrorOf(Patched(rgb, 4, static_cast<std::uint32_t>(rgb.size() - 20)), ReadAs::Mask),
         damaged + "its directory runs beyond the end of the file");
     // Three sample depths of two bytes each lie elsewhere than in their entry.
-    EXPECT_EQ(
-        InputErrorOf(Patched(rgb, EntryValueAt(rgb, BITS_PER_SAMPLE), 0xFFFFFFF0), ReadAs::Frame),
-        damaged + "the values of a tag lie beyond the end of the file");
+    EXPECT_EQ(InputErrorOf(Patched(rgb, EntryValueAt(rgb, TIFF_BITS_PER_SAMPLE), 0xFFFFFFF0),
+                           ReadAs::Frame),
+              damaged + "the values of a tag lie beyond the end of the file");
     const std::vector<std::uint8_t> notATiff = {'I', 'I', 43, 0, 8, 0, 0, 0};
     EXPECT_EQ(InputErrorOf(notATiff, ReadAs::Frame),
               std::string("cannot read image '") + PATH + "'");
@@ -231,7 +238,7 @@ TEST(ImageReaders, ATagGivenAgainIsPassedOverUnread) {
     again.insert(again.end(), file.begin() + directory + 2,
                  file.begin() + directory + 2 + 12 * std::ptrdiff_t{entries});
     for (std::uint32_t k = 0; k < COPIES; ++k) {
-        put(again, STRIP_OFFSETS, 2);
+        put(again, TIFF_STRIP_OFFSETS, 2);
         put(again, 4, 2);          // LONG
         put(again, 196608, 4);     // values
         put(again, 0xFFFFFF00, 4); // far beyond the end of the file
@@ -248,7 +255,8 @@ TEST(ImageReaders, ATagGivenAgainIsPassedOverUnread) {
 // of 23000 x 23000 16-bit grey+alpha pixels, 4 GB once allocated.
 std::vector<std::uint8_t> Bomb(std::uint16_t compression) {
     RawImage small = SevenByFive(RawLayout::GreyAlpha, 16, compression);
-    small.tiffTagChanges = {{WIDTH, {23000}}, {HEIGHT, {23000}}, {ROWS_PER_STRIP, {23000}}};
+    small.tiffTagChanges = {
+        {TIFF_WIDTH, {23000}}, {TIFF_HEIGHT, {23000}}, {TIFF_ROWS_PER_STRIP, {23000}}};
     return RawTiffBytes(small);
 }
 
@@ -259,8 +267,9 @@ TEST(ImageReaders, FilesWhoseStripsCannotHoldTheirSizeAreRefusedWhenOpened) {
         const char* why;
     };
     const Case cases[] = {
-        {"LZW", Bomb(LZW), "has damaged LZW data: fewer pixels than its size needs"},
-        {"PackBits", Bomb(PACKBITS), "has damaged PackBits data: fewer pixels than its size needs"},
+        {"LZW", Bomb(TIFF_LZW), "has damaged LZW data: fewer pixels than its size needs"},
+        {"PackBits", Bomb(TIFF_PACKBITS),
+         "has damaged PackBits data: fewer pixels than its size needs"},
         {"uncompressed", Bomb(1), "is a damaged TIFF: strip 0 lies beyond the end of the file"},
     };
     for (const Case& c : cases) {
@@ -280,7 +289,7 @@ TEST(ImageReaders, FilesWhoseStripsCannotHoldTheirSizeAreRefusedWhenOpened) {
 // Strips that expand as far as their compression lets them are not taken for
 // bombs: the bounds hold for real data.
 TEST(ImageReaders, StripsThatExpandAsFarAsTheirCodecAllowsAreRead) {
-    for (const std::uint16_t compression : {LZW, PACKBITS}) {
+    for (const std::uint16_t compression : {TIFF_LZW, TIFF_PACKBITS}) {
         SCOPED_TRACE(compression);
         RawImage black{RawLayout::Grey, 8, 4000, 300, std::vector<std::uint16_t>(1200000, 0), {}};
         black.tiffCompression = compression;
@@ -313,9 +322,10 @@ TEST(ImageReaders, EveryLayoutReadsExactlyFromEveryCompressionAndByteOrder) {
         {RawLayout::Palette, 4},    {RawLayout::Palette, 8},
     };
     for (const LayoutCase& layout : layouts) {
-        for (const std::uint16_t compression : {std::uint16_t{1}, LZW, PACKBITS}) {
+        for (const std::uint16_t compression :
+             {std::uint16_t{1}, std::uint16_t{TIFF_LZW}, std::uint16_t{TIFF_PACKBITS}}) {
             for (const bool bigEndian : {false, true}) {
-                const bool differenced = compression == LZW && layout.bits >= 8;
+                const bool differenced = compression == TIFF_LZW && layout.bits >= 8;
                 RawImage image =
                     SevenByFive(layout.layout, layout.bits, compression, differenced ? 2 : 1);
                 image.tiffBigEndian = bigEndian;
